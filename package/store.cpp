@@ -1,0 +1,3 @@
+#include "package/store.h"
+
+PackageStore g_package;

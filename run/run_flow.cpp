@@ -1,0 +1,1 @@
+// Run flow: filled in by the start-up work.

@@ -1,0 +1,13 @@
+// Registration of placed components: self-registering libraries, type libraries, registry files.
+#pragma once
+#include "package/format.h"
+
+// 1, or 0 when a deferred registration cannot be written to the registry.
+int RegisterComponent(FileEntry* entry);
+// Registers (1) or unregisters (0) the library named by g_run.destination.
+void RegisterServer(int registerSwitch);
+
+// The run-wide counter of RunOnce value names "TovikLaunch000" to "TovikLaunch099", shared with
+// the continuation copy.
+extern int g_runOnceCounter;
+constexpr int RunOnceNameLimit = 100;

@@ -1,0 +1,3 @@
+#include "shell/components.h"
+
+int g_runOnceCounter = 0;

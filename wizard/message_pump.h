@@ -1,0 +1,6 @@
+// The wizard's message pump: handles every pending window message, offering each to the
+// wizard's dialogs first.
+#pragma once
+
+// wait: block until at least one message has arrived. Returns when the queue is empty.
+void PumpMessages(bool wait);

@@ -1,0 +1,26 @@
+// Run-wide state of the wizard: its windows, the wizard result, the button mask and the
+// user-cancelled flag. One instance (g_wizard). Platform-neutral (window handles as void*) so
+// that code built for the host can read it.
+#pragma once
+
+enum WizardResult : int { ResultNone = 0, ResultNext = 1, ResultCancel = 2, ResultBack = 1045 };
+
+namespace ButtonMask {
+enum : unsigned { Back = 0x1, Next = 0x2, Cancel = 0x4, CancelWithoutAsking = 0x100 };
+}
+
+struct WizardState {
+  void* backgroundWindow;
+  void* wizardFrame;
+  void* headerPane;
+  void* sidePane;
+  void* buttonBar;
+  void* pageWindow;
+  int currentPageKind;  // -1 once the wizard has ended
+  int pageIndex;        // position in the page sequence
+  int wizardResult;     // WizardResult
+  unsigned buttonMask;
+  bool userCancelled;
+};
+
+extern WizardState g_wizard;
