@@ -1,1 +1,0 @@
-// Run flow: filled in by the start-up work.
