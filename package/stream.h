@@ -29,9 +29,9 @@ struct StreamState {
   int messageCountdown;          // pending messages are handled every 4,096 bytes read
   // Called without waiting to handle pending window messages; null until the wizard exists.
   void (*pumpMessages)();
-  // Opens the next volume (or reopens the current one) into data.handle; gives the handle or
-  // INVALID_FILE. Filled in by the install engine, which owns the disk prompt.
-  FileHandle (*openNextVolume)();
+  // Asked when a volume cannot be opened: true to try again, false to give up. Null means
+  // give up at once. The install engine fills it in with the disk prompt.
+  bool (*askForDisk)(int diskNumber);
 };
 
 extern StreamState g_stream;

@@ -1,0 +1,19 @@
+// Data-stream volumes: the logical stream of all file data, cut into volume 0 (inside the
+// package) and volume files NAME.D01, NAME.D02, ... beside the source file.
+#pragma once
+#include <stdint.h>
+
+#include "common/file_ops.h"
+
+// Opens the package for reading file data: g_stream.data is set to volume 0 at its first data
+// byte. False when the source cannot be opened.
+bool OpenDataStream();
+void CloseDataStream();
+
+// Positions the data stream at a logical offset, opening further volumes as needed. 0, or 15
+// when the user cancelled at the disk prompt.
+int SeekToEntryData(uint32_t offset);
+
+// Closes the current volume and opens the next (or reopens the current one at its position
+// after a disk change). Gives the new handle, or INVALID_FILE.
+FileHandle OpenNextVolume();

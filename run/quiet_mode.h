@@ -1,0 +1,7 @@
+// The quiet mode (/Q): the whole installation without a window and without asking anyone.
+#pragma once
+
+// Runs the checks, the installation and the end-of-run rules that the wizard's pages would drive.
+// The package is loaded and the run's hidden window exists. Leaves the outcome in the run result
+// code and the restart-needed flag.
+void RunQuietInstall();
