@@ -126,12 +126,14 @@ int CreateShortcut(const char* target, const char* folderSpec, const char* name,
 // Chunk 4662: opened at the first entry that names a shortcut, completed after the last one.
 struct ShortcutChunk {
   FileHandle file;
-  uint32_t start;  // file position of the chunk header; 0 while not open
+  bool open;
+  uint32_t start;  // file position of the chunk header
   uint32_t count;
 };
 
 static void OpenShortcutChunk(ShortcutChunk& chunk) {
-  if (chunk.file == INVALID_FILE || chunk.start) return;
+  if (chunk.file == INVALID_FILE || chunk.open) return;
+  chunk.open = true;
   chunk.start = FilePosition(chunk.file);
   ChunkHeader header = {UninstallShortcutList, 0, 0};
   uint32_t count = 0;
@@ -140,7 +142,7 @@ static void OpenShortcutChunk(ShortcutChunk& chunk) {
 }
 
 static void CloseShortcutChunk(ShortcutChunk& chunk) {
-  if (!chunk.start) return;
+  if (!chunk.open) return;
   uint32_t end = FilePosition(chunk.file);
   ChunkHeader header = {UninstallShortcutList, 0, end - chunk.start - (uint32_t)sizeof(ChunkHeader)};
   SeekTo(chunk.file, chunk.start);
@@ -195,7 +197,7 @@ static void CreateEntryShortcuts(FileEntry* entry, ShortcutChunk& chunk) {
 }
 
 void CreateShortcuts(FileHandle uninstallerFile) {
-  ShortcutChunk chunk = {uninstallerFile, 0, 0};
+  ShortcutChunk chunk = {uninstallerFile, false, 0, 0};
   FileEntry* entry = g_language.firstFileEntry;
   for (uint32_t i = 0; entry && i < g_language.fileCount; i++, entry = NextFileEntry(entry)) {
     if (entry->flags & g_run.osKind) CreateEntryShortcuts(entry, chunk);
