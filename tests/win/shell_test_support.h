@@ -37,6 +37,8 @@ inline EntrySpec Entry(const std::string& name, uint16_t status, uint32_t flags 
 // buffers. Installing it makes it the current language set; the destructor clears it again.
 class TestRun {
  public:
+  TestRun(const TestRun&) = delete;
+  TestRun& operator=(const TestRun&) = delete;
   TestRun() {
     memset(&record_, 0, sizeof record_);
     memset(&set_, 0, sizeof set_);
@@ -83,6 +85,11 @@ class TestRun {
     const uint8_t* raw = (const uint8_t*)&entry;
     list_.insert(list_.end(), raw, raw + sizeof entry);
     list_.insert(list_.end(), strings.begin(), strings.end());
+    Install();
+  }
+  void ClearEntries() {
+    list_.clear();
+    offsets_.clear();
     Install();
   }
   FileEntry* At(size_t index) { return (FileEntry*)&list_[offsets_[index]]; }
