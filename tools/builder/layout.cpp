@@ -102,7 +102,7 @@ LayoutSpec DefaultLayout() {
   PageSpec& information = layout.pages[PageInformation];
   information.present = true;
   information.fixed = HeaderPage();
-  information.body = {Label(IdText0, 16, 8, 474, 28), ScrollingText(IdText1, 16, 32, 474, 232)};
+  information.body = {ScrollingText(IdText0, 16, 8, 474, 232)};
   information.header = HeaderControls();
 
   PageSpec& licence = layout.pages[PageLicence];

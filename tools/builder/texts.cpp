@@ -16,8 +16,8 @@ TextTable DefaultTextTable(const std::string& productName) {
   };
   table.sections[PageInformation] = {
       "Information",
-      "Please read the following information before continuing.",
-      "Please read the following text:",
+      "Please read the following important information before continuing.",
+      "",
       "",  // (1, 3): when not empty, the caption of the Next button
   };
   table.sections[PageLicence] = {
