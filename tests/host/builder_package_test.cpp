@@ -511,7 +511,8 @@ TEST(BuilderPackage, DumpShowsEveryRecord) {
   for (const char* line : {"ChunkLayout", "frame 490 x 348", "id 1045", "page 0 (welcome)", "sideImage 1",
                            "image 1 at 8: 94 x 225, 24 bits", "title: \"Dumped\"", "0: 800 x 600",
                            "(7, 0) \"Dumped Install Program\"", "(8, 1) \"&Next >\"", "name \"readme.txt\"",
-                           "menuShortcutName \"Read me.lnk\"", "L0 10", "volume 1:"})
+                           "menuShortcutName \"Read me.lnk\"", "L0 10", "volume 1:",
+                           "default install directory \"#Program Files#\\\\Dumped\""})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 
   // A truncated file is reported, not trusted.
@@ -520,5 +521,6 @@ TEST(BuilderPackage, DumpShowsEveryRecord) {
   dir.Write("cut.exe", file);
   out.clear();
   EXPECT_FALSE(DumpSetupFile(dir.path + "/cut.exe", &out, &error));
-  EXPECT_NE(out.find("ChunkFileList"), std::string::npos);
+  EXPECT_NE(out.find("ChunkFileList"), std::string::npos) << "the chunk table is shown all the same";
+  EXPECT_NE(out.find("loader refuses"), std::string::npos) << out;
 }
