@@ -1,27 +1,10 @@
 // Smallest stand-ins for functions whose owners have not landed them yet, so that the program
 // links. Each goes as soon as the real one arrives.
 #include "engine/restart_schedule.h"
-#include "package/store.h"
-#include "package/stream.h"
-#include "package/texts.h"
 #include "run/quiet_mode.h"
 #include "run/temporary_copy.h"
 #include "shell/actions.h"
 
-// pending: package
-CurrentLanguage g_language;
-// pending: package
-StreamState g_stream;
-// pending: package
-bool LoadPackage() { return false; }
-// pending: package
-void FreePackage() {}
-// pending: package
-void SelectLanguage(int) {}
-// pending: package
-const char* GetText(int, int) { return ""; }
-// pending: package
-FileEntry* NextFileEntry(FileEntry* entry) { return (FileEntry*)((uint8_t*)entry + entry->recordSize); }
 // pending: shell
 void RunActions(uint32_t, int, int) {}
 // pending: engine
