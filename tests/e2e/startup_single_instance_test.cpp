@@ -37,6 +37,6 @@ TEST(StartupSingleInstance, SecondRunOfTheSameFileBringsTheFirstToTheFront) {
   RunResult firstEnd = first.Wait();
   ASSERT_TRUE(firstEnd.finished) << firstEnd.output;
   EXPECT_EQ(firstEnd.exitCode, 0);
-  ByteList report = ReadBytes(ToUnixPath(dir + "\\report"));
+  Bytes report = ReadBytes(ToUnixPath(dir + "\\report"));
   EXPECT_EQ(std::string(report.begin(), report.end()), "restored=1 popup_on_top=1");
 }

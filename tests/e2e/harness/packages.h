@@ -1,23 +1,22 @@
-// Setup files for the end-to-end tests: the stub followed by package bytes made at test time.
+// Setup files for the end-to-end tests: the stub followed by a package made at test time by the
+// builder (or by its byte writers, for damaged packages).
 #pragma once
 
-#include <stdint.h>
-
+#include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
+
+#include "tools/builder/builder.h"
 
 namespace e2e {
 
-typedef std::vector<unsigned char> ByteList;
-
 // The bytes of the bare setup program.
-ByteList StubBytes();
+Bytes StubBytes();
 
-// Package pieces by hand, for damaged fixtures: the signature and a chunk header.
-void AddSignature(ByteList* out);
-void AddChunkHeader(ByteList* out, uint16_t id, uint16_t kind, uint32_t size);
+// The package of a manifest (files named in it count from the current folder); fails the
+// calling test when the builder refuses it.
+Bytes PackageOf(const nlohmann::json& manifest);
 
 // Writes stub + package as a setup file at a C:\ path; false on failure.
-bool WriteSetupFile(const std::string& windowsPath, const ByteList& package);
+bool WriteSetupFile(const std::string& windowsPath, const Bytes& package);
 
 }  // namespace e2e

@@ -203,15 +203,15 @@ bool ReadRegistryValue(const std::string& key, const std::string& name, std::str
   return false;
 }
 
-bool WriteBytes(const std::string& unixPath, const std::vector<unsigned char>& bytes) {
+bool WriteBytes(const std::string& unixPath, const std::vector<uint8_t>& bytes) {
   std::ofstream out(unixPath, std::ios::binary | std::ios::trunc);
   out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
   return (bool)out;
 }
 
-std::vector<unsigned char> ReadBytes(const std::string& unixPath) {
+std::vector<uint8_t> ReadBytes(const std::string& unixPath) {
   std::ifstream in(unixPath, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool FileExistsOnHost(const std::string& unixPath) { return std::filesystem::exists(unixPath); }

@@ -3,6 +3,8 @@
 // persistent wineserver); TOVIK_WIN_BUILD and TOVIK_HOST_BUILD name the two build folders.
 #pragma once
 
+#include <stdint.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,8 +58,8 @@ bool PollUntil(const std::function<bool()>& condition, int boundSeconds = 30);
 bool ReadRegistryValue(const std::string& key, const std::string& name, std::string* value);
 
 // Files on the host side.
-bool WriteBytes(const std::string& unixPath, const std::vector<unsigned char>& bytes);
-std::vector<unsigned char> ReadBytes(const std::string& unixPath);
+bool WriteBytes(const std::string& unixPath, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadBytes(const std::string& unixPath);
 bool FileExistsOnHost(const std::string& unixPath);
 // A fresh folder C:\tovik_e2e\NAME (emptied first); gives its C:\ path.
 std::string FreshFolder(const std::string& name);
