@@ -22,9 +22,12 @@ struct VersionLibrary {
   QueryFunction query;
 };
 
+static HMODULE s_versionModule;
+
 // Loaded once for the process; false when the library or one of its entry points is missing.
 static bool LoadVersionLibrary(VersionLibrary* library) {
-  static HMODULE module = (HMODULE)LoadSystemLibrary("version.dll");
+  if (!s_versionModule) s_versionModule = (HMODULE)LoadSystemLibrary("version.dll");
+  HMODULE module = s_versionModule;
   if (!module) return false;
   library->getSize = (GetSizeFunction)(void*)GetProcAddress(module, "GetFileVersionInfoSizeA");
   library->getInfo = (GetInfoFunction)(void*)GetProcAddress(module, "GetFileVersionInfoA");

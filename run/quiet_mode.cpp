@@ -14,7 +14,6 @@
 #include "package/format.h"
 #include "package/messages.h"
 #include "package/store.h"
-#include "package/stream.h"
 #include "package/texts.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
@@ -49,22 +48,6 @@ static int QuietMessageBox(void*, const char* text, const char*, unsigned type) 
   return answer;
 }
 
-// The hidden window of the run must still answer other runs that ask for its identity.
-static void DispatchWaitingMessages() {
-  MSG message;
-  while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
-static void LogOptions() {
-  FormatArg args[5] = {TextArg(g_run.ignoreDataErrors ? " /R" : ""), TextArg(g_run.registerUnchanged ? " /F" : ""),
-                       TextArg(g_run.launchSwitch ? "" : " /N"), TextArg(g_run.quietInstallDir),
-                       TextArg(g_run.sourcePath)};
-  LogLine("Options: /Q%s%s%s, install directory option \"%s\", source \"%s\"", args, 5);
-}
-
 static void ChooseInstallDirectory() {
   if (g_run.quietInstallDir[0])
     ExpandPathMacros(g_run.installDirectory, g_run.quietInstallDir, PathCapacity);
@@ -97,18 +80,13 @@ static void ApplyEndPageRules() {
 void RunQuietInstall() {
   Seams saved = g_seams;
   g_seams.messageBox = QuietMessageBox;
-  void (*savedPump)() = g_stream.pumpMessages;
-  g_stream.pumpMessages = DispatchWaitingMessages;
   g_wizard.wizardResult = ResultNone;
 
-  LogOptions();
   ChooseInstallDirectory();
   g_engine.directoryAccepted = false;
   RunInstall();
   ApplyEndPageRules();
   LogRunResult();
-  LogLineWithNumber("Exit code: %d", g_engine.restartNeeded ? -2 : g_engine.runResultCode);
 
-  g_stream.pumpMessages = savedPump;
   g_seams = saved;
 }
