@@ -1,3 +1,83 @@
 #include "package/store.h"
 
+#include <string.h>
+
+#include "common/memory.h"
+#include "package/stream.h"
+#include "package/texts.h"
+
 PackageStore g_package;
+
+// The head of the file, up to offset 200,000, holds the signature; it is read once and searched
+// piecewise, so that the six bytes never stand together in the program image.
+uint32_t FindPackageStart(FileHandle file) {
+  uint32_t fileSize = FileSize(file);
+  if (fileSize == 0xFFFFFFFFu || fileSize <= PackageHeadReadOffset) return 0;
+  uint32_t count = fileSize - PackageHeadReadOffset;
+  if (count > PackageHeadReadSize) count = PackageHeadReadSize;
+  uint8_t* head = (uint8_t*)AllocateMemory(count);
+  if (!head) return 0;
+
+  uint32_t start = 0;
+  if (SeekTo(file, PackageHeadReadOffset) && ReadExact(file, head, count) == ReadOk) {
+    for (uint32_t at = PackageSearchStart - PackageHeadReadOffset; at + PackageMagicSize <= count; ++at) {
+      uint32_t first;
+      uint16_t last;
+      memcpy(&first, head + at, sizeof(first));
+      memcpy(&last, head + at + sizeof(first), sizeof(last));
+      if (first == PackageMagicHead && last == PackageMagicTail) {
+        start = PackageHeadReadOffset + at + PackageMagicSize;
+        break;
+      }
+    }
+  }
+  ReleaseMemory(head);
+  return start;
+}
+
+int ReadChunk(FileHandle file, const ChunkHeader& header, uint8_t** record, uint32_t* recordSize) {
+  *record = nullptr;
+  bool compressed = (header.kind & ChunkKind::Compressed) != 0;
+  uint32_t size = header.size;
+  if (compressed && ReadExact(file, &size, sizeof(size)) != ReadOk) {
+    if (recordSize) *recordSize = 0;
+    return ChunkReadFailed;
+  }
+  if (recordSize) *recordSize = size;
+  // A compressed payload too short for its unpacked size and method byte cannot be unpacked.
+  if (compressed && header.size < CompressedPayloadHeader) return ChunkUnpackFailed;
+
+  uint8_t* buffer = (uint8_t*)AllocateMemory(size);
+  if (!buffer) return ChunkOutOfMemory;
+  int result = ChunkOk;
+  if (!compressed) {
+    if (ReadExact(file, buffer, size) != ReadOk) result = ChunkReadFailed;
+  } else if (UnpackToMemory(buffer, &file, size, header.size - 4) != StreamOk) {
+    result = ChunkUnpackFailed;
+  }
+  if (result != ChunkOk) {
+    ReleaseMemory(buffer);
+    return result;
+  }
+  *record = buffer;
+  return ChunkOk;
+}
+
+void FreePackage() {
+  ReleaseMemory(g_package.pageImages);
+  ReleaseMemory(g_package.background);
+  ReleaseMemory(g_package.uninstallerImage);
+  ReleaseMemory(g_package.windowSettings);
+  ReleaseMemory(g_package.title);
+  ReleaseMemory(g_package.layout);
+  for (int i = 0; i < g_package.languageCount; ++i) {
+    LanguageSet& set = g_package.languages[i];
+    ReleaseMemory(set.fileList);
+    ReleaseMemory(set.settings);
+    ReleaseMemory(set.defaultDirectory);
+    ReleaseMemory(set.uninstallBlock);
+  }
+  memset(&g_package, 0, sizeof(g_package));
+  g_package.previewPage = NoPreviewPage;
+  g_language = CurrentLanguage{-1, nullptr, 0, nullptr};
+}

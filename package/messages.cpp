@@ -1,0 +1,20 @@
+#include "package/messages.h"
+
+#include "common/seams.h"
+#include "package/texts.h"
+#include "wizard/wizard_state.h"
+
+int ShowMessage(const char* text, unsigned type) {
+  void* owner = g_wizard.wizardFrame ? g_wizard.wizardFrame : g_wizard.backgroundWindow;
+  return g_seams.messageBox(owner, text, GetText(SectionMessages, 0), type);
+}
+
+bool AskThenInform(int questionIndex, int informationIndex) {
+  const char* question = GetText(SectionMessages, questionIndex);
+  if (question[0] && ShowMessage(question, MessageYesNoQuestion) != AnswerYes) return false;
+  if (informationIndex != 0) {
+    const char* information = GetText(SectionMessages, informationIndex);
+    if (information[0]) ShowMessage(information, MessageInformation);
+  }
+  return true;
+}

@@ -1,0 +1,7 @@
+#include "package/screen_size.h"
+#include "run/run_state.h"
+
+void ReadScreenSize(int* width, int* height) {
+  *width = g_run.screenWidth;
+  *height = g_run.screenHeight;
+}
