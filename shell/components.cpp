@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "common/system_library.h"
 #include "common/text.h"
 #include "engine/engine_state.h"
 #include "run/run_log.h"
@@ -35,9 +36,7 @@ static bool QuotedPathArguments(char* output, const char* switches, const char* 
 }
 
 static bool RegisterTypeLibrary(const char* path) {
-  char libraryPath[PathCapacity];
-  SystemProgramPath(libraryPath, "oleaut32.dll", InSystemFolder);
-  HMODULE library = LoadLibraryExA(libraryPath, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+  HMODULE library = (HMODULE)LoadSystemLibrary("oleaut32.dll");
   if (!library) return false;
   bool registered = false;
   LoadTypeLibExFunction load = (LoadTypeLibExFunction)GetProcAddress(library, "LoadTypeLibEx");
