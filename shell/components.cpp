@@ -17,7 +17,7 @@ typedef HRESULT(WINAPI* LoadTypeLibExFunction)(LPCOLESTR, REGKIND, ITypeLib**);
 // The file a registration reads: a library replaced at restart is still under its temporary name.
 static const char* PathUsed(const FileEntry* entry) {
   if (entry->status == FileStatus::ReplaceAtRestart) {
-    if (entry->pendingTemp) return (const char*)(uintptr_t)entry->pendingTemp;
+    if (PendingTempOf(entry)) return PendingTempOf(entry);
     if (g_engine.tempName && g_engine.tempName[0]) return g_engine.tempName;
   }
   return g_run.destination;

@@ -104,7 +104,7 @@ TEST_F(ComponentTest, LibraryReplacedAtRestartIsUnregisteredNowAndRegisteredByRu
   ASSERT_NE(Registered(), "<missing>");
   std::string pending = dir_.Path("server.$$A");
   FileEntry* entry = Component(server_, FileStatus::ReplaceAtRestart);
-  entry->pendingTemp = (uint32_t)(uintptr_t)pending.c_str();
+  SetPendingTemp(entry, (char*)pending.c_str());
   EXPECT_EQ(RegisterComponent(entry), 1);
   EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, kRunOnce, RunOnceName(0)),
             "\"" + SystemProgram("regsvr32.exe") + "\" /s \"" + server_ + "\"");
@@ -116,7 +116,7 @@ TEST_F(ComponentTest, TypeLibraryWaitingForTheRestartGetsARunOnceValue) {
   std::string path = dir_.Path("types.tlb");
   FileEntry* entry = Component(path, FileStatus::ReplaceAtRestart, FileOptions::TypeLibrary);
   std::string pending = dir_.Path("types.$$A");  // not there: the system cannot register it now
-  entry->pendingTemp = (uint32_t)(uintptr_t)pending.c_str();
+  SetPendingTemp(entry, (char*)pending.c_str());
   EXPECT_EQ(RegisterComponent(entry), 1);
   EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, kRunOnce, RunOnceName(0)),
             "\"" + SystemProgram(TypeLibraryTool) + "\" -q \"" + path + "\"");

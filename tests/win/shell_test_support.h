@@ -131,7 +131,7 @@ class TestRun {
   char error_[PathCapacity] = "";
   char uninstaller_[PathCapacity] = "";
   char uninstallerFolder_[PathCapacity] = "";
-  char temp_[PathCapacity] = "";
+  char temp_[DestinationCapacity] = "";
 };
 
 // ---------------------------------------------------------------------------------------------
