@@ -75,6 +75,17 @@ TEST_F(ComponentTest, LibraryRegisteredInProcessAndThroughRegsvr32) {
   }
 }
 
+TEST_F(ComponentTest, FaultingEntryPointInProcessIsPassedOver) {
+  g_run.isNt6OrLater = false;
+  std::string faulty = dir_.Path("faulty.dll");
+  ASSERT_TRUE(CopyFileA(FixturePath("shell_faulty.dll").c_str(), faulty.c_str(), FALSE));
+  for (int i = 0; i < 2; i++) EXPECT_EQ(RegisterComponent(Component(faulty, FileStatus::Installed)), 1);
+  // The installer goes on: the next library registers as usual.
+  run_.ClearEntries();
+  EXPECT_EQ(RegisterComponent(Component(server_, FileStatus::Installed)), 1);
+  EXPECT_NE(Registered(), "<missing>");
+}
+
 TEST_F(ComponentTest, UnchangedLibraryIsNotRegistered) {
   EXPECT_EQ(RegisterComponent(Component(server_, FileStatus::Unchanged)), 1);
   EXPECT_EQ(Registered(), "<missing>");
