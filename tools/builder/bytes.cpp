@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 #include "tools/builder/builder.h"
 
@@ -63,9 +65,11 @@ void AppendDataStreamChunk(Bytes* out, const Bytes& volume0) {
   AppendBytes(out, volume0.data(), volume0.size());
 }
 
+namespace {
+
 // Both libraries are deterministic for a given input and level, so the same manifest gives the
 // same bytes.
-Bytes CompressBytes(const Bytes& data, uint8_t method) {
+Bytes Compress(const Bytes& data, uint8_t method) {
   Bytes out;
   if (method == MethodBzip2) {
     unsigned int capacity = (unsigned int)(data.size() + data.size() / 100 + 600);
@@ -84,6 +88,33 @@ Bytes CompressBytes(const Bytes& data, uint8_t method) {
     return Bytes();
   out.resize(capacity);
   return out;
+}
+
+// Large records (the generated background above all) recur in every package a test run makes;
+// their compressed form is kept for the next package.
+struct CachedRecord {
+  uint8_t method;
+  Bytes data, packed;
+};
+constexpr size_t CacheFrom = 256 * 1024;
+constexpr size_t CacheSlots = 4;
+std::mutex g_cacheLock;
+std::deque<CachedRecord> g_cache;
+
+}  // namespace
+
+Bytes CompressBytes(const Bytes& data, uint8_t method) {
+  if (data.size() < CacheFrom) return Compress(data, method);
+  {
+    std::lock_guard<std::mutex> lock(g_cacheLock);
+    for (const CachedRecord& cached : g_cache)
+      if (cached.method == method && cached.data == data) return cached.packed;
+  }
+  Bytes packed = Compress(data, method);
+  std::lock_guard<std::mutex> lock(g_cacheLock);
+  g_cache.push_front({method, data, packed});
+  if (g_cache.size() > CacheSlots) g_cache.pop_back();
+  return packed;
 }
 
 Bytes PackItem(const Bytes& data, uint8_t method) {

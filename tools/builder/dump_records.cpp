@@ -144,7 +144,8 @@ void PrintLayout(std::string* out, const uint8_t* record, uint32_t size) {
     uint32_t at = r.pageTemplateOffsets[kind];
     const char* name = NameOf(PageKindNames, (uint32_t)kind);
     if (at == 0) {
-      Print(out, "  page %d (%s): none\n", kind, name ? name : "no page");
+      Print(out, "  page %d (%s): none%s\n", kind, name ? name : "no page",
+            kind == PageClosing ? " (the setup program brings its own)" : "");
       continue;
     }
     if (!c.Has(at, sizeof(PageTemplate))) {
@@ -181,7 +182,7 @@ void PrintPageImages(std::string* out, const uint8_t* record, uint32_t size) {
 
 void PrintBackground(std::string* out, const uint8_t* record, uint32_t size) {
   Cursor c{record, size};
-  Print(out, "background (%u bytes, type %s): ", size, size >= 2 ? Quoted((const char*)record, 2).c_str() : "none");
+  Print(out, "%u bytes, type %s: ", size, size >= 2 ? Quoted((const char*)record, 2).c_str() : "none");
   PrintBitmapInfo(out, c, 14);
 }
 

@@ -587,11 +587,16 @@ ChunkMethods ReadChunkMethods(const json& value, const std::string& path) {
   return methods;
 }
 
-void AppendRecordChunk(Bytes* out, uint16_t id, const Bytes& record, uint8_t method) {
-  if (method == 0)
-    AppendStoredChunk(out, id, record);
-  else
-    AppendCompressedChunk(out, id, record, method);
+// The chunks are gathered first and compressed once the whole manifest has been read, so that a
+// mistake anywhere is reported without the wait.
+struct PendingChunk {
+  uint16_t id;
+  Bytes record;
+  uint8_t method;  // 0: stored
+};
+
+void AppendRecordChunk(std::vector<PendingChunk>* out, uint16_t id, const Bytes& record, uint8_t method) {
+  out->push_back({id, record, method});
 }
 
 struct LanguageOutput {
@@ -716,8 +721,7 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
   uint8_t fileMethod = MethodZlib;
   if (const json* v = Find(manifest, "method")) fileMethod = Method(*v, "method");
 
-  Bytes& package = out->package;
-  AppendSignature(&package);
+  std::vector<PendingChunk> package;
 
   const json* layout = Find(manifest, "layout");
   if (!layout || !layout->is_null())
@@ -797,7 +801,7 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
     if (const json* language = Find(*v, "language")) preview.languageIndex = U16(*language, "preview.language");
     Bytes record;
     AppendBytes(&record, &preview, sizeof preview);
-    AppendStoredChunk(&package, ChunkPreview, record);
+    AppendRecordChunk(&package, ChunkPreview, record, 0);
   }
 
   // The data stream: volume 0 in the package, the rest in volume files of volumeSize bytes each.
@@ -808,7 +812,14 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
     if (volumeSize == 0) Fail("volumeSize", "must be at least 1");
   }
   size_t first = std::min(volumeSize, stream.size());
-  AppendDataStreamChunk(&package, Bytes(stream.begin(), stream.begin() + first));
+  AppendSignature(&out->package);
+  for (const PendingChunk& chunk : package) {
+    if (chunk.method == 0)
+      AppendStoredChunk(&out->package, chunk.id, chunk.record);
+    else
+      AppendCompressedChunk(&out->package, chunk.id, chunk.record, chunk.method);
+  }
+  AppendDataStreamChunk(&out->package, Bytes(stream.begin(), stream.begin() + first));
   for (size_t at = first; at < stream.size(); at += volumeSize) {
     size_t count = std::min(volumeSize, stream.size() - at);
     Bytes volume;
