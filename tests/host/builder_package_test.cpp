@@ -2,6 +2,7 @@
 // and its volumes, determinism, and the manifest errors.
 #include <bzlib.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -347,6 +348,28 @@ TEST(BuilderPackage, EveryEntryFieldIsSettable) {
   EXPECT_EQ(FindChunk(chunks, ChunkDataStream)->record[0], MethodBzip2);
 }
 
+TEST(BuilderPackage, FileTimesTakenFromTheFile) {
+  ScratchDir dir;
+  std::string path = dir.Write("dated.txt", "dated");
+  // 2001-09-09 01:46:40 UTC plus half a second, in FILETIME: (1e9 + 11644473600) * 1e7 + 5e6.
+  const struct timespec times[2] = {{1000000000, 500000000}, {1000000000, 500000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  json manifest = {{"product", "Times"}, {"backgrounds", json::array()},
+                   {"files", {{{"source", "dated.txt"}, {"times", "fromFile"}}}}};
+  BuiltPackage built;
+  std::string error;
+  ASSERT_TRUE(BuildPackage(manifest, dir.path, &built, &error)) << error;
+  std::vector<WalkedChunk> chunks = WalkChunks(built.package, 6);
+  const Bytes& list = FindChunk(chunks, ChunkFileList)->record;
+  EXPECT_EQ(U32At(list, 4 + 8), (uint32_t)FileFlags::HasFileTimes);
+  FileTimesBlock block;
+  memcpy(&block, &list[4 + 40], sizeof block);
+  const uint64_t expected = (1000000000ull + 11644473600ull) * 10000000ull + 5000000ull;
+  EXPECT_EQ(block.lastWrite[0] | (uint64_t)block.lastWrite[1] << 32, expected);
+  // Reading the file may move its access time; the creation time stands in as the last write.
+  EXPECT_EQ(block.creation[0] | (uint64_t)block.creation[1] << 32, expected);
+}
+
 TEST(BuilderPackage, VolumesSplitTheDataStreamAtTheGivenSize) {
   ScratchDir dir;
   std::string big;
@@ -391,10 +414,21 @@ TEST(BuilderPackage, VolumesSplitTheDataStreamAtTheGivenSize) {
   EXPECT_EQ(std::string(content.begin(), content.end()), big);
 }
 
+// The Windows tree: TOVIK_WIN_BUILD, else the one beside the host tree that holds this program
+// (build/host/tests/host/host_tests -> build/win).
+std::string WindowsBuild() {
+  if (const char* named = getenv("TOVIK_WIN_BUILD")) return named;
+  char self[4096];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return "";
+  std::string path(self, (size_t)length);
+  for (int up = 0; up < 4; ++up) path = path.substr(0, path.find_last_of('/'));
+  return path + "/win";
+}
+
 TEST(BuilderPackage, VersionBlockReadFromAProgramsVersionResource) {
-  const char* winBuild = getenv("TOVIK_WIN_BUILD");
-  std::string stub = std::string(winBuild ? winBuild : "") + "/run/setup.exe";
-  if (!winBuild || access(stub.c_str(), R_OK) != 0) GTEST_SKIP() << "TOVIK_WIN_BUILD names no Windows build";
+  std::string stub = WindowsBuild() + "/run/setup.exe";
+  if (access(stub.c_str(), R_OK) != 0) GTEST_SKIP() << "no Windows build with " << stub;
   json manifest = {{"product", "Version"},
                    {"files", {{{"source", stub}, {"flags", "CheckVersion"}, {"version", "fromFile"}}}}};
   BuiltPackage built;

@@ -617,8 +617,11 @@ LanguageOutput ReadLanguage(Context* context, const json& language, const std::s
     if (!v->is_array()) Fail(pagesPath, "must be a list of page kinds");
     if (v->size() > 11) Fail(pagesPath, "at most 11 pages");
     spec.pageSequence.clear();
-    for (size_t i = 0; i < v->size(); ++i)
-      spec.pageSequence.push_back((uint8_t)Named((*v)[i], Item(pagesPath, i), PageKindNames));
+    for (size_t i = 0; i < v->size(); ++i) {
+      uint32_t kind = Named((*v)[i], Item(pagesPath, i), PageKindNames);
+      if (kind >= PageSequenceEnd) Fail(Item(pagesPath, i), "page kinds are 0 to 254");
+      spec.pageSequence.push_back((uint8_t)kind);
+    }
   }
   if (const json* v = Find(language, "texts")) ReadTexts(*context, *v, Child(path, "texts"), &spec.texts);
 
