@@ -52,7 +52,8 @@ Bytes Unpack(const uint8_t* packed, size_t length, uint8_t method, uint32_t size
     out.resize(got);
   } else {
     unsigned int got = size;
-    EXPECT_EQ(BZ2_bzBuffToBuffDecompress((char*)out.data(), &got, (char*)packed, (unsigned)length, 0, 0), BZ_OK);
+    EXPECT_EQ(BZ2_bzBuffToBuffDecompress((char*)out.data(), &got, (char*)packed, (unsigned)length, 0, 0),
+              BZ_OK);
     out.resize(got);
   }
   return out;
@@ -158,7 +159,8 @@ TEST(BuilderPackage, ChunksFollowTheStubInTheUsualOrder) {
       {"product", "Chain Test"},
       {"settings", {{"flags", {"DirectoryEditable", "CreateUninstallEntry"}}}},
       {"files", {{{"source", "readme.txt"}}, {{"uninstaller", true}, {"name", "uninst.exe"}}}},
-      {"uninstallBlock", {{{"id", 4663}, {"registryKeys", {{{"root", "HKEY_LOCAL_MACHINE"}, {"key", "Software\\X"}}}}}}},
+      {"uninstallBlock",
+       {{{"id", 4663}, {"registryKeys", {{{"root", "HKEY_LOCAL_MACHINE"}, {"key", "Software\\X"}}}}}}},
       {"uninstallerImage", "uninstall.bin"},
       {"preview", {{"page", "directory"}, {"language", 0}}},
   };
@@ -178,10 +180,18 @@ TEST(BuilderPackage, ChunksFollowTheStubInTheUsualOrder) {
     uint16_t kind;
     uint8_t method;
   } expected[] = {
-      {ChunkLayout, 1, MethodZlib},       {ChunkPageImages, 1, MethodBzip2},   {ChunkTitle, 1, MethodZlib},
-      {ChunkWindowSettings, 1, MethodZlib}, {ChunkResolutions, 1, MethodZlib}, {ChunkBackground, 1, MethodBzip2},
-      {ChunkSettings, 1, MethodZlib},     {ChunkUninstallBlock, 1, MethodZlib}, {ChunkFileList, 1, MethodZlib},
-      {ChunkUninstallerImage, 1, MethodZlib}, {ChunkPreview, 0, 0},          {ChunkDataStream, 0, 0},
+      {ChunkLayout, 1, MethodZlib},
+      {ChunkPageImages, 1, MethodBzip2},
+      {ChunkTitle, 1, MethodZlib},
+      {ChunkWindowSettings, 1, MethodZlib},
+      {ChunkResolutions, 1, MethodZlib},
+      {ChunkBackground, 1, MethodBzip2},
+      {ChunkSettings, 1, MethodZlib},
+      {ChunkUninstallBlock, 1, MethodZlib},
+      {ChunkFileList, 1, MethodZlib},
+      {ChunkUninstallerImage, 1, MethodZlib},
+      {ChunkPreview, 0, 0},
+      {ChunkDataStream, 0, 0},
   };
   ASSERT_EQ(chunks.size(), sizeof expected / sizeof expected[0]);
   EXPECT_EQ(chunks[0].offset, stub.size() + 6);
@@ -228,8 +238,8 @@ TEST(BuilderPackage, ChunksFollowTheStubInTheUsualOrder) {
   const Entry& readme = entries[0];
   EXPECT_EQ(readme.strings.size(), 10u);
   EXPECT_EQ(readme.strings[0], "readme.txt");
-  Bytes content = Unpack(&data[readme.fixed.dataOffset + 1], readme.fixed.storedLength - 1, data[readme.fixed.dataOffset],
-                         readme.fixed.size);
+  Bytes content = Unpack(&data[readme.fixed.dataOffset + 1], readme.fixed.storedLength - 1,
+                         data[readme.fixed.dataOffset], readme.fixed.size);
   EXPECT_EQ(std::string(content.begin(), content.end()), "Read me first.\r\n");
   EXPECT_EQ(readme.fixed.checksum, RollingChecksum(0, content.data(), content.size()));
 
@@ -241,8 +251,8 @@ TEST(BuilderPackage, ChunksFollowTheStubInTheUsualOrder) {
   EXPECT_EQ(tail, Bytes({0x7F, 0x7F, 2, 0, 0, 0, 0, 0})) << "the end marker the installer writes over";
   EXPECT_EQ(data.size(), uninstaller.fixed.dataOffset + uninstaller.fixed.storedLength);
 
-  EXPECT_EQ(chunks[9].record, Bytes({'s', 't', 'a', 'n', 'd', '-', 'i', 'n', ' ', 'u', 'n', 'i', 'n', 's', 't', 'a',
-                                     'l', 'l', 'e', 'r'}));
+  EXPECT_EQ(chunks[9].record, Bytes({'s', 't', 'a', 'n', 'd', '-', 'i', 'n', ' ', 'u',
+                                     'n', 'i', 'n', 's', 't', 'a', 'l', 'l', 'e', 'r'}));
 }
 
 TEST(BuilderPackage, SameManifestGivesTheSameBytes) {
@@ -250,9 +260,10 @@ TEST(BuilderPackage, SameManifestGivesTheSameBytes) {
   dir.Write("payload/a.txt", "alpha");
   dir.Write("payload/sub/b.txt", "beta beta beta");
   dir.Write("payload/sub/deeper/c.bin", std::string(3000, 'c'));
-  json manifest = {{"product", "Twice"},
-                   {"files", {{{"folder", "payload"}, {"method", "bzip2"}}, {{"text", "inline"}, {"name", "x.txt"}}}},
-                   {"volumeSize", 100}};
+  json manifest = {
+      {"product", "Twice"},
+      {"files", {{{"folder", "payload"}, {"method", "bzip2"}}, {{"text", "inline"}, {"name", "x.txt"}}}},
+      {"volumeSize", 100}};
   std::string error;
   ASSERT_TRUE(BuildSetupFile(manifest, dir.path, "", dir.path + "/one.exe", &error)) << error;
   ASSERT_TRUE(BuildSetupFile(manifest, dir.path, "", dir.path + "/two.exe", &error)) << error;
@@ -290,29 +301,28 @@ TEST(BuilderPackage, FolderTakenWholeGivesFolderEntriesBeforeTheirFiles) {
 
 TEST(BuilderPackage, EveryEntryFieldIsSettable) {
   ScratchDir dir;
-  json manifest = {
-      {"product", "Fields"},
-      {"files",
-       {{{"text", "abc"},
-         {"name", "bin\\tool.exe"},
-         {"status", 0},
-         {"iconIndex", 3},
-         {"flags", {"CheckLanguage", "Component", "OsNt6", "AfterInstall", "WaitForExit"}},
-         {"options", {"MenuMaximized", "DesktopMinimized", "ReadOnly"}},
-         {"destinationKind", "CustomFolder"},
-         {"method", "bzip2"},
-         {"version", {{"ms", "0x00020001"}, {"ls", 7}, {"language", "0x0409"}}},
-         {"times", {{"creation", 1}, {"lastAccess", "0x100000002"}, {"lastWrite", 3}}},
-         {"menuFolders", "Tools;#Startup#"},
-         {"menuShortcutName", "Tool.lnk"},
-         {"menuArguments", "/a #InstallDir#"},
-         {"menuIcon", "tool.ico"},
-         {"desktopShortcutName", "Tool on desktop.lnk"},
-         {"desktopArguments", "/d"},
-         {"desktopIcon", "desk.ico"},
-         {"runArguments", "/run"},
-         {"customFolder", "#Windows#\\Custom"},
-         {"pendingTemp", 9}}}}};
+  json manifest = {{"product", "Fields"},
+                   {"files",
+                    {{{"text", "abc"},
+                      {"name", "bin\\tool.exe"},
+                      {"status", 0},
+                      {"iconIndex", 3},
+                      {"flags", {"CheckLanguage", "Component", "OsNt6", "AfterInstall", "WaitForExit"}},
+                      {"options", {"MenuMaximized", "DesktopMinimized", "ReadOnly"}},
+                      {"destinationKind", "CustomFolder"},
+                      {"method", "bzip2"},
+                      {"version", {{"ms", "0x00020001"}, {"ls", 7}, {"language", "0x0409"}}},
+                      {"times", {{"creation", 1}, {"lastAccess", "0x100000002"}, {"lastWrite", 3}}},
+                      {"menuFolders", "Tools;#Startup#"},
+                      {"menuShortcutName", "Tool.lnk"},
+                      {"menuArguments", "/a #InstallDir#"},
+                      {"menuIcon", "tool.ico"},
+                      {"desktopShortcutName", "Tool on desktop.lnk"},
+                      {"desktopArguments", "/d"},
+                      {"desktopIcon", "desk.ico"},
+                      {"runArguments", "/run"},
+                      {"customFolder", "#Windows#\\Custom"},
+                      {"pendingTemp", 9}}}}};
   BuiltPackage built;
   std::string error;
   ASSERT_TRUE(BuildPackage(manifest, dir.path, &built, &error)) << error;
@@ -341,9 +351,10 @@ TEST(BuilderPackage, EveryEntryFieldIsSettable) {
   EXPECT_EQ(times.lastAccess[0], 2u);
   EXPECT_EQ(times.lastAccess[1], 1u);
   EXPECT_EQ(times.lastWrite[0], 3u);
-  const std::vector<std::string> strings = {"bin\\tool.exe", "Tools;#Startup#", "Tool.lnk", "/a #InstallDir#",
-                                            "tool.ico", "Tool on desktop.lnk", "/d", "desk.ico", "/run",
-                                            "#Windows#\\Custom"};
+  const std::vector<std::string> strings = {
+      "bin\\tool.exe", "Tools;#Startup#",     "Tool.lnk", "/a #InstallDir#",
+      "tool.ico",      "Tool on desktop.lnk", "/d",       "desk.ico",
+      "/run",          "#Windows#\\Custom"};
   EXPECT_EQ(entries[0].strings, strings);
   EXPECT_EQ(FindChunk(chunks, ChunkDataStream)->record[0], MethodBzip2);
 }
@@ -354,7 +365,8 @@ TEST(BuilderPackage, FileTimesTakenFromTheFile) {
   // 2001-09-09 01:46:40 UTC plus half a second, in FILETIME: (1e9 + 11644473600) * 1e7 + 5e6.
   const struct timespec times[2] = {{1000000000, 500000000}, {1000000000, 500000000}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-  json manifest = {{"product", "Times"}, {"backgrounds", json::array()},
+  json manifest = {{"product", "Times"},
+                   {"backgrounds", json::array()},
                    {"files", {{{"source", "dated.txt"}, {"times", "fromFile"}}}}};
   BuiltPackage built;
   std::string error;
@@ -443,8 +455,8 @@ TEST(BuilderPackage, VersionBlockReadFromAProgramsVersionResource) {
   EXPECT_EQ(version.versionLS, 0u);
   EXPECT_EQ(version.language, 0x409u);
 
-  json notAProgram = {{"product", "Version"}, {"files", {{{"text", "MZ but nothing else"}, {"name", "x"},
-                                                           {"version", "fromFile"}}}}};
+  json notAProgram = {{"product", "Version"},
+                      {"files", {{{"text", "MZ but nothing else"}, {"name", "x"}, {"version", "fromFile"}}}}};
   EXPECT_FALSE(BuildPackage(notAProgram, "", &built, &error));
 }
 
@@ -464,10 +476,12 @@ TEST(BuilderPackage, ManifestErrorsNameTheFieldAndWriteNothing) {
       {"bad settings flag", R"({"product": "P", "settings": {"flags": "Sometimes"}})", "settings.flags"},
       {"bad method", R"({"product": "P", "files": [{"source": "present.txt", "method": "lzma"}]})",
        "files[0].method"},
-      {"misspelt field", R"({"product": "P", "files": [{"sourc": "present.txt"}]})", "files[0].sourc: unknown field"},
+      {"misspelt field", R"({"product": "P", "files": [{"sourc": "present.txt"}]})",
+       "files[0].sourc: unknown field"},
       {"bad page kind", R"({"product": "P", "pages": ["welcome", "goodbye"]})", "pages[1]"},
       {"missing image", R"({"product": "P", "pageImages": ["side.bmp"]})", "pageImages[0]"},
-      {"not a bitmap", R"({"product": "P", "backgrounds": [{"file": "present.txt"}]})", "backgrounds[0].file"},
+      {"not a bitmap", R"({"product": "P", "backgrounds": [{"file": "present.txt"}]})",
+       "backgrounds[0].file"},
       {"missing uninstaller image", R"({"product": "P", "uninstallerImage": "u.exe"})", "uninstallerImage"},
       {"bad text section", R"({"product": "P", "texts": {"footer": ["x"]}})", "texts.footer"},
       {"second language", R"({"product": "P", "languages": [{}, {"files": [{"text": "x"}]}]})",
@@ -509,21 +523,22 @@ TEST(BuilderPackage, FailedWriteLeavesNoVolumesBehind) {
 
 TEST(BuilderPackage, LanguageSetsEachCarryTheirRecords) {
   ScratchDir dir;
-  json manifest = {{"product", "Two"},
-                   {"languages",
-                    {{{"files", {{{"text", "one"}, {"name", "a.txt"}}}},
-                      {"uninstallBlock", {{{"id", 4666}, {"hex", "01 02 03"}}}}},
-                     {{"settings", {{"displayName", "Zwei"}}}, {"texts", {{"messages", {{"0", "Zwei Setup"}}}}}}}}};
+  json manifest = {
+      {"product", "Two"},
+      {"languages",
+       {{{"files", {{{"text", "one"}, {"name", "a.txt"}}}},
+         {"uninstallBlock", {{{"id", 4666}, {"hex", "01 02 03"}}}}},
+        {{"settings", {{"displayName", "Zwei"}}}, {"texts", {{"messages", {{"0", "Zwei Setup"}}}}}}}}};
   BuiltPackage built;
   std::string error;
   ASSERT_TRUE(BuildPackage(manifest, dir.path, &built, &error)) << error;
   std::vector<WalkedChunk> chunks = WalkChunks(built.package, 6);
   std::vector<uint16_t> ids;
   for (const WalkedChunk& c : chunks) ids.push_back(c.header.id);
-  std::vector<uint16_t> expected = {ChunkLayout,   ChunkPageImages,     ChunkTitle,    ChunkWindowSettings,
-                                    ChunkResolutions, ChunkBackground,  ChunkSettings, ChunkUninstallBlock,
-                                    ChunkFileList, ChunkSettings,       ChunkUninstallBlock, ChunkFileList,
-                                    ChunkDataStream};
+  std::vector<uint16_t> expected = {
+      ChunkLayout,         ChunkPageImages, ChunkTitle,          ChunkWindowSettings, ChunkResolutions,
+      ChunkBackground,     ChunkSettings,   ChunkUninstallBlock, ChunkFileList,       ChunkSettings,
+      ChunkUninstallBlock, ChunkFileList,   ChunkDataStream};
   EXPECT_EQ(ids, expected);
   // The second set keeps the first set's files and block, with its own texts.
   EXPECT_EQ(chunks[11].record, chunks[8].record);
@@ -545,8 +560,8 @@ TEST(BuilderPackage, DumpShowsEveryRecord) {
   for (const char* line : {"ChunkLayout", "frame 490 x 348", "id 1045", "page 0 (welcome)", "sideImage 1",
                            "image 1 at 8: 94 x 225, 24 bits", "title: \"Dumped\"", "0: 800 x 600",
                            "(7, 0) \"Dumped Install Program\"", "(8, 1) \"&Next >\"", "name \"readme.txt\"",
-                           "menuShortcutName \"Read me.lnk\"", "L0 10", "volume 1:",
-                           "default install directory \"#Program Files#\\\\Dumped\""})
+                           "menuShortcutName \"Read me.lnk\"", "L0 10",
+                           "volume 1:", "default install directory \"#Program Files#\\\\Dumped\""})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 
   // A truncated file is reported, not trusted.

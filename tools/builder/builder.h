@@ -36,8 +36,8 @@ bool BuildPackage(const nlohmann::json& manifest, const std::string& baseDir, Bu
 // replaced by .D01, .D02, ...). Files are written under temporary names and renamed at the end,
 // so on failure (false, *error set) nothing is left behind. An empty stubPath means no stub: the
 // file then starts with 1020 zero bytes so that the signature sits where a reader looks for it.
-bool BuildSetupFile(const nlohmann::json& manifest, const std::string& baseDir,
-                    const std::string& stubPath, const std::string& outputPath, std::string* error);
+bool BuildSetupFile(const nlohmann::json& manifest, const std::string& baseDir, const std::string& stubPath,
+                    const std::string& outputPath, std::string* error);
 
 // The name of data volume k (1, 2, ...) of a setup file: "x/setup.exe" gives "x/setup.D01".
 std::string VolumeFileName(const std::string& setupPath, int volume);
@@ -50,8 +50,8 @@ void AppendU16(Bytes* out, uint16_t value);
 void AppendU32(Bytes* out, uint32_t value);
 void AppendBytes(Bytes* out, const void* data, size_t count);
 void AppendTerminatedText(Bytes* out, const std::string& text);  // the bytes and a NUL
-void AppendCountedString(Bytes* out, const std::string& text);  // u16 length, bytes, no NUL
-void AppendSignature(Bytes* out);  // the six signature bytes
+void AppendCountedString(Bytes* out, const std::string& text);   // u16 length, bytes, no NUL
+void AppendSignature(Bytes* out);                                // the six signature bytes
 void AppendChunkHeader(Bytes* out, uint16_t id, uint16_t kind, uint32_t size);
 // [header kind 0, size = record size][record]
 void AppendStoredChunk(Bytes* out, uint16_t id, const Bytes& record);
@@ -81,8 +81,8 @@ struct SettingsSpec {
   uint16_t settingsFlags = 0;
   uint32_t moreSettingsFlags = 0;
   // Text fields; an empty text is written as offset 0 (no text).
-  std::string displayName, unreadText = "Default", dirRegKey, dirRegValue, defaultDirectory,
-      dirIniFile, dirIniSection, dirIniKey;
+  std::string displayName, unreadText = "Default", dirRegKey, dirRegValue, defaultDirectory, dirIniFile,
+                           dirIniSection, dirIniKey;
   uint32_t dirRegRoot = RootCurrentUser;
   std::vector<uint8_t> pageSequence = {0, 1, 2, 3, 4, 5, 6};  // written with 0xFF after it
   TextTable texts;
@@ -92,7 +92,7 @@ struct SettingsSpec {
 Bytes EncodeSettingsRecord(const SettingsSpec& spec);
 
 struct FileEntrySpec {
-  FileEntry fixed = {};  // recordSize is computed
+  FileEntry fixed = {};       // recordSize is computed
   VersionBlock version = {};  // written when fixed.flags has CheckVersion or CheckLanguage
   FileTimesBlock times = {};  // written when fixed.flags has HasFileTimes
   std::string strings[FileEntryStringCount];
@@ -105,7 +105,7 @@ Bytes EncodeFileList(const std::vector<FileEntrySpec>& entries);
 // A layout as the builder holds it: the record's fixed fields (its offsets are computed), the
 // button bar's controls and one page template per page kind with its controls.
 struct PageSpec {
-  bool present = false;  // false: offset 0, the page kind has no template
+  bool present = false;     // false: offset 0, the page kind has no template
   PageTemplate fixed = {};  // counts and offsets are computed
   std::vector<ControlTemplate> body, header;
 };

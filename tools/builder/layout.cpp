@@ -6,13 +6,12 @@
 namespace {
 
 // Window styles, as the system headers define them (the builder runs without them).
-constexpr uint32_t Child = 0x40000000, Visible = 0x10000000, TabStop = 0x00010000,
-                   Group = 0x00020000, VScroll = 0x00200000;
+constexpr uint32_t Child = 0x40000000, Visible = 0x10000000, TabStop = 0x00010000, Group = 0x00020000,
+                   VScroll = 0x00200000;
 constexpr uint32_t Multiline = 0x4, AutoVScroll = 0x40, AutoHScroll = 0x80, ReadOnly = 0x800;
 constexpr uint32_t PushButton = 0x0, DefPushButton = 0x1, AutoCheckBox = 0x3, GroupBox = 0x7,
                    AutoRadioButton = 0x9;
-constexpr uint32_t NoParentNotify = 0x4, Transparent = 0x20, ClientEdge = 0x200,
-                   StaticEdge = 0x20000;
+constexpr uint32_t NoParentNotify = 0x4, Transparent = 0x20, ClientEdge = 0x200, StaticEdge = 0x20000;
 
 constexpr uint32_t White = 0xFFFFFF;
 
@@ -38,8 +37,8 @@ ControlTemplate ScrollingText(uint16_t id, int32_t left, int32_t top, int32_t ri
 
 ControlTemplate Button(uint16_t kind, uint16_t id, uint32_t buttonStyle, int32_t left, int32_t top,
                        int32_t right, int32_t bottom) {
-  return Control(kind, id, Child | Visible | TabStop | buttonStyle, NoParentNotify, 0, left, top,
-                 right, bottom);
+  return Control(kind, id, Child | Visible | TabStop | buttonStyle, NoParentNotify, 0, left, top, right,
+                 bottom);
 }
 
 PageTemplate HeaderPage() {
@@ -146,12 +145,12 @@ LayoutSpec DefaultLayout() {
   progress.fixed = HeaderPage();
   progress.body = {
       Label(IdText1, 16, 8, 474, 40),
-      Control(ControlGroupBox, IdProgressGroup, Child | Visible | GroupBox, NoParentNotify | Transparent,
-              0, 16, 46, 474, 150),
+      Control(ControlGroupBox, IdProgressGroup, Child | Visible | GroupBox, NoParentNotify | Transparent, 0,
+              16, 46, 474, 150),
       Label(IdText0, 28, 68, 90, 86),
       Label(IdCurrentFile, 94, 68, 462, 86),
-      Control(ControlProgressBar, IdProgressBar, Child | Visible, NoParentNotify | StaticEdge, 0, 28,
-              96, 462, 116),
+      Control(ControlProgressBar, IdProgressBar, Child | Visible, NoParentNotify | StaticEdge, 0, 28, 96, 462,
+              116),
       Label(IdPercentage, 28, 122, 462, 140),
       Label(IdText2, 16, 158, 474, 192),
       Label(IdText3, 16, 196, 474, 230),
@@ -190,7 +189,8 @@ Bytes EncodeLayout(const LayoutSpec& layout) {
     pageFixed.headerControlCount = (uint16_t)page.header.size();
     pageFixed.bodyControlOffset = page.body.empty() ? 0 : (uint32_t)sizeof(PageTemplate);
     pageFixed.headerControlOffset =
-        page.header.empty() ? 0 : (uint32_t)(sizeof(PageTemplate) + page.body.size() * sizeof(ControlTemplate));
+        page.header.empty() ? 0
+                            : (uint32_t)(sizeof(PageTemplate) + page.body.size() * sizeof(ControlTemplate));
     AppendBytes(&out, &pageFixed, sizeof pageFixed);
     for (const ControlTemplate& control : page.body) AppendBytes(&out, &control, sizeof control);
     for (const ControlTemplate& control : page.header) AppendBytes(&out, &control, sizeof control);
