@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -572,4 +573,36 @@ TEST(BuilderPackage, DumpShowsEveryRecord) {
   EXPECT_FALSE(DumpSetupFile(dir.path + "/cut.exe", &out, &error));
   EXPECT_NE(out.find("ChunkFileList"), std::string::npos) << "the chunk table is shown all the same";
   EXPECT_NE(out.find("loader refuses"), std::string::npos) << out;
+}
+
+TEST(BuilderPackage, CommandLineExitCodesAndMessages) {
+  std::string builder = WindowsBuild() + "/../host/tools/builder/builder";
+  if (access(builder.c_str(), X_OK) != 0) GTEST_SKIP() << "no builder program at " << builder;
+  ScratchDir dir;
+  dir.Write("good.json",
+            R"({"product": "CLI", "backgrounds": [], "files": [{"text": "x", "name": "x.txt"}]})");
+  dir.Write("bad.json", R"({"product": "CLI", "files": [{"text": "x", "name": "x.txt", "method": "lzma"}]})");
+  dir.Write("broken.json", R"({"product": )");
+  // Runs the builder and gives its exit code; its standard error goes to dir/err.
+  auto run = [&](const std::string& arguments) {
+    int status = system(
+        ("'" + builder + "' " + arguments + " >'" + dir.path + "/out' 2>'" + dir.path + "/err'").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  auto stderrText = [&] {
+    Bytes bytes = ReadFile(dir.path + "/err");
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const std::string setup = dir.path + "/setup.exe";
+  EXPECT_EQ(run("build '" + dir.path + "/bad.json' -o '" + setup + "'"), 1);
+  EXPECT_NE(stderrText().find("files[0].method"), std::string::npos) << stderrText();
+  EXPECT_NE(access(setup.c_str(), F_OK), 0);
+  EXPECT_EQ(run("build '" + dir.path + "/broken.json' -o '" + setup + "'"), 1);
+  EXPECT_NE(stderrText().find("broken.json"), std::string::npos) << stderrText();
+  EXPECT_EQ(run("build '" + dir.path + "/absent.json' -o '" + setup + "'"), 1);
+  EXPECT_EQ(run("build '" + dir.path + "/good.json' -o '" + setup + "'"), 0) << stderrText();
+  EXPECT_EQ(run("dump '" + setup + "'"), 0) << stderrText();
+  EXPECT_EQ(run("uninstall-data '" + setup + "'"), 1) << "a setup file holds no uninstall data";
+  EXPECT_NE(stderrText().find("end marker"), std::string::npos) << stderrText();
+  EXPECT_EQ(run("frobnicate"), 2);
 }

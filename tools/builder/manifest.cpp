@@ -333,8 +333,8 @@ void AddFolder(Context* context, const std::string& diskPath, const std::string&
   }
 }
 
-void ReadVersion(const Context& context, const json& value, const std::string& path, const Bytes* data,
-                 const std::string& source, FileEntrySpec* entry) {
+void ReadVersion(const json& value, const std::string& path, const Bytes* data, const std::string& source,
+                 FileEntrySpec* entry) {
   if (value.is_string() && value.get<std::string>() == "fromFile") {
     if (!data) Fail(path, "\"fromFile\" needs a \"source\" file");
     std::string why;
@@ -472,8 +472,7 @@ void AddEntry(Context* context, const json& item, const std::string& path, const
     hasData = true;
   }
   if (const json* v = Find(item, "version"))
-    ReadVersion(*context, *v, Child(path, "version"), hasData && !source.empty() ? &data : nullptr, source,
-                &entry);
+    ReadVersion(*v, Child(path, "version"), hasData && !source.empty() ? &data : nullptr, source, &entry);
   if (const json* v = Find(item, "times")) ReadTimes(*context, *v, Child(path, "times"), source, &entry);
   if (hasData) AddData(context, &entry, data, defaults.method);
 
