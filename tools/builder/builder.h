@@ -77,7 +77,7 @@ struct TextTable {
 // product name + " Install Program"), button captions (section 8); section 9 empty.
 TextTable DefaultTextTable(const std::string& productName);
 
-struct SettingsSpec {
+struct SettingsFields {
   uint16_t settingsFlags = 0;
   uint32_t moreSettingsFlags = 0;
   // Text fields; an empty text is written as offset 0 (no text).
@@ -89,38 +89,38 @@ struct SettingsSpec {
 };
 
 // The settings record: fixed part, then the texts, then the ten sections.
-Bytes EncodeSettingsRecord(const SettingsSpec& spec);
+Bytes EncodeSettingsRecord(const SettingsFields& fields);
 
-struct FileEntrySpec {
+struct FileEntryFields {
   FileEntry fixed = {};       // recordSize is computed
   VersionBlock version = {};  // written when fixed.flags has CheckVersion or CheckLanguage
   FileTimesBlock times = {};  // written when fixed.flags has HasFileTimes
   std::string strings[FileEntryStringCount];
 };
 
-Bytes EncodeFileEntry(const FileEntrySpec& spec);
+Bytes EncodeFileEntry(const FileEntryFields& fields);
 // [u32 count][entries]
-Bytes EncodeFileList(const std::vector<FileEntrySpec>& entries);
+Bytes EncodeFileList(const std::vector<FileEntryFields>& entries);
 
 // A layout as the builder holds it: the record's fixed fields (its offsets are computed), the
 // button bar's controls and one page template per page kind with its controls.
-struct PageSpec {
+struct PagePlan {
   bool present = false;     // false: offset 0, the page kind has no template
   PageTemplate fixed = {};  // counts and offsets are computed
   std::vector<ControlTemplate> body, header;
 };
-struct LayoutSpec {
+struct LayoutPlan {
   LayoutRecord fixed = {};  // barControlCount, barControlOffset, pageTemplateOffsets computed
   std::vector<ControlTemplate> bar;
-  PageSpec pages[PageKindCount];  // slot 10 is written as given (the loader ignores it)
+  PagePlan pages[PageKindCount];  // slot 10 is written as given (the loader ignores it)
 };
 
 // The default layout: 490 x 348, FullScreen, a 48-pixel button bar with Back, Next and Cancel, a
 // welcome page with a 139-pixel side pane showing image 1, the other pages with a 60-pixel white
 // header holding the title (1046) and subtitle (1047), every control id the pages address.
-LayoutSpec DefaultLayout();
+LayoutPlan DefaultLayout();
 // [170-byte record][bar controls][page template, its body controls, its header controls]...
-Bytes EncodeLayout(const LayoutSpec& layout);
+Bytes EncodeLayout(const LayoutPlan& layout);
 
 // The default WindowSettings: black shadow, white text, left aligned, 50-pixel italic Arial.
 WindowSettings DefaultWindowSettings();

@@ -62,8 +62,8 @@ std::vector<ControlTemplate> HeaderControls() {
 
 }  // namespace
 
-LayoutSpec DefaultLayout() {
-  LayoutSpec layout;
+LayoutPlan DefaultLayout() {
+  LayoutPlan layout;
   LayoutRecord& fixed = layout.fixed;
   fixed.flags = LayoutFlags::FullScreen | LayoutFlags::StretchImage;
   fixed.backColour = 0x804000;
@@ -87,7 +87,7 @@ LayoutSpec DefaultLayout() {
 
   // The page window is 490 wide; 300 high without a header (the welcome page, beside its
   // 139-pixel side pane), 240 below the 60-pixel header.
-  PageSpec& welcome = layout.pages[PageWelcome];
+  PagePlan& welcome = layout.pages[PageWelcome];
   welcome.present = true;
   welcome.fixed = HeaderPage();
   welcome.fixed.pageFlags = 0x0F20;
@@ -98,13 +98,13 @@ LayoutSpec DefaultLayout() {
   welcome.body = {Label(IdText0, 12, 12, 339, 56), Label(IdText1, 12, 64, 339, 150),
                   Label(IdText2, 12, 158, 339, 230), Label(IdText3, 12, 238, 339, 290)};
 
-  PageSpec& information = layout.pages[PageInformation];
+  PagePlan& information = layout.pages[PageInformation];
   information.present = true;
   information.fixed = HeaderPage();
   information.body = {ScrollingText(IdText0, 16, 8, 474, 232)};
   information.header = HeaderControls();
 
-  PageSpec& licence = layout.pages[PageLicence];
+  PagePlan& licence = layout.pages[PageLicence];
   licence.present = true;
   licence.fixed = HeaderPage();
   licence.body = {
@@ -115,7 +115,7 @@ LayoutSpec DefaultLayout() {
   };
   licence.header = HeaderControls();
 
-  PageSpec& directory = layout.pages[PageDirectory];
+  PagePlan& directory = layout.pages[PageDirectory];
   directory.present = true;
   directory.fixed = HeaderPage();
   directory.body = {
@@ -133,14 +133,14 @@ LayoutSpec DefaultLayout() {
   };
   directory.header = HeaderControls();
 
-  PageSpec& confirmation = layout.pages[PageConfirmation];
+  PagePlan& confirmation = layout.pages[PageConfirmation];
   confirmation.present = true;
   confirmation.fixed = HeaderPage();
   confirmation.body = {Label(IdText0, 16, 8, 474, 56), Label(IdText1, 16, 60, 474, 150),
                        Label(IdText2, 16, 154, 474, 190), Label(IdText3, 16, 194, 474, 230)};
   confirmation.header = HeaderControls();
 
-  PageSpec& progress = layout.pages[PageProgress];
+  PagePlan& progress = layout.pages[PageProgress];
   progress.present = true;
   progress.fixed = HeaderPage();
   progress.body = {
@@ -157,7 +157,7 @@ LayoutSpec DefaultLayout() {
   };
   progress.header = HeaderControls();
 
-  PageSpec& end = layout.pages[PageEnd];
+  PagePlan& end = layout.pages[PageEnd];
   end.present = true;
   end.fixed = HeaderPage();
   end.body = {
@@ -172,14 +172,14 @@ LayoutSpec DefaultLayout() {
   return layout;
 }
 
-Bytes EncodeLayout(const LayoutSpec& layout) {
+Bytes EncodeLayout(const LayoutPlan& layout) {
   LayoutRecord fixed = layout.fixed;
   Bytes out(sizeof(LayoutRecord));
   fixed.barControlCount = (uint32_t)layout.bar.size();
   fixed.barControlOffset = layout.bar.empty() ? 0 : (uint32_t)out.size();
   for (const ControlTemplate& control : layout.bar) AppendBytes(&out, &control, sizeof control);
   for (int kind = 0; kind < PageKindCount; ++kind) {
-    const PageSpec& page = layout.pages[kind];
+    const PagePlan& page = layout.pages[kind];
     fixed.pageTemplateOffsets[kind] = 0;
     if (!page.present) continue;
     uint32_t start = (uint32_t)out.size();

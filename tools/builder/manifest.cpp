@@ -170,27 +170,27 @@ void ReadTexts(const Context& context, const json& texts, const std::string& pat
   }
 }
 
-void ReadSettings(const json& settings, const std::string& path, SettingsSpec* spec) {
+void ReadSettings(const json& settings, const std::string& path, SettingsFields* fields) {
   CheckKeys(settings, path,
             {"flags", "moreFlags", "displayName", "unreadText", "dirRegRoot", "dirRegKey", "dirRegValue",
              "defaultDirectory", "dirIniFile", "dirIniSection", "dirIniKey"});
   if (const json* v = Find(settings, "flags"))
-    spec->settingsFlags = (uint16_t)Flags(*v, Child(path, "flags"), SettingsFlagNames);
+    fields->settingsFlags = (uint16_t)Flags(*v, Child(path, "flags"), SettingsFlagNames);
   if (const json* v = Find(settings, "moreFlags"))
-    spec->moreSettingsFlags = Flags(*v, Child(path, "moreFlags"), MoreSettingsFlagNames);
+    fields->moreSettingsFlags = Flags(*v, Child(path, "moreFlags"), MoreSettingsFlagNames);
   if (const json* v = Find(settings, "dirRegRoot"))
-    spec->dirRegRoot = Named(*v, Child(path, "dirRegRoot"), RegistryRootNames);
+    fields->dirRegRoot = Named(*v, Child(path, "dirRegRoot"), RegistryRootNames);
   struct {
     const char* key;
     std::string* field;
-  } texts[] = {{"displayName", &spec->displayName},
-               {"unreadText", &spec->unreadText},
-               {"dirRegKey", &spec->dirRegKey},
-               {"dirRegValue", &spec->dirRegValue},
-               {"defaultDirectory", &spec->defaultDirectory},
-               {"dirIniFile", &spec->dirIniFile},
-               {"dirIniSection", &spec->dirIniSection},
-               {"dirIniKey", &spec->dirIniKey}};
+  } texts[] = {{"displayName", &fields->displayName},
+               {"unreadText", &fields->unreadText},
+               {"dirRegKey", &fields->dirRegKey},
+               {"dirRegValue", &fields->dirRegValue},
+               {"defaultDirectory", &fields->defaultDirectory},
+               {"dirIniFile", &fields->dirIniFile},
+               {"dirIniSection", &fields->dirIniSection},
+               {"dirIniKey", &fields->dirIniKey}};
   for (auto& text : texts)
     if (const json* v = Find(settings, text.key)) *text.field = Text(*v, Child(path, text.key));
 }
@@ -269,7 +269,7 @@ struct EntryDefaults {
   uint8_t method = MethodZlib;
 };
 
-void AddData(Context* context, FileEntrySpec* entry, const Bytes& data, uint8_t method) {
+void AddData(Context* context, FileEntryFields* entry, const Bytes& data, uint8_t method) {
   Bytes item = PackItem(data, method);
   entry->fixed.size = (uint32_t)data.size();
   entry->fixed.checksum = RollingChecksum(0, data.data(), data.size());
@@ -283,8 +283,9 @@ std::string WithBackslash(std::string name) {
   return name;
 }
 
-FileEntrySpec DirectoryEntry(const Context& context, const std::string& name, const EntryDefaults& defaults) {
-  FileEntrySpec entry;
+FileEntryFields DirectoryEntry(const Context& context, const std::string& name,
+                               const EntryDefaults& defaults) {
+  FileEntryFields entry;
   entry.fixed.flags = defaults.flags | FileFlags::DirectoryEntry;
   entry.fixed.destinationKind = defaults.destinationKind;
   entry.fixed.dataOffset = (uint32_t)context.stream.size();
@@ -304,7 +305,8 @@ EntryDefaults ReadDefaults(const json& item, const std::string& path, EntryDefau
 
 // A folder taken whole, in name order: a folder entry for each sub-folder before its contents.
 void AddFolder(Context* context, const std::string& diskPath, const std::string& prefix,
-               const EntryDefaults& defaults, const std::string& path, std::vector<FileEntrySpec>* entries) {
+               const EntryDefaults& defaults, const std::string& path,
+               std::vector<FileEntryFields>* entries) {
   DIR* dir = opendir(diskPath.c_str());
   if (!dir) Fail(path, "cannot read folder \"" + diskPath + "\"");
   std::vector<std::string> names;
@@ -322,7 +324,7 @@ void AddFolder(Context* context, const std::string& diskPath, const std::string&
     } else {
       Bytes data;
       if (!ReadWholeFile(child, &data)) Fail(path, "cannot read file \"" + child + "\"");
-      FileEntrySpec entry;
+      FileEntryFields entry;
       entry.fixed.flags = defaults.flags;
       entry.fixed.options = defaults.options;
       entry.fixed.destinationKind = defaults.destinationKind;
@@ -334,7 +336,7 @@ void AddFolder(Context* context, const std::string& diskPath, const std::string&
 }
 
 void ReadVersion(const json& value, const std::string& path, const Bytes* data, const std::string& source,
-                 FileEntrySpec* entry) {
+                 FileEntryFields* entry) {
   if (value.is_string() && value.get<std::string>() == "fromFile") {
     if (!data) Fail(path, "\"fromFile\" needs a \"source\" file");
     std::string why;
@@ -355,7 +357,7 @@ void ReadVersion(const json& value, const std::string& path, const Bytes* data, 
 }
 
 void ReadTimes(const Context& context, const json& value, const std::string& path, const std::string& source,
-               FileEntrySpec* entry) {
+               FileEntryFields* entry) {
   if (value.is_string() && value.get<std::string>() == "fromFile") {
     struct stat info;
     if (source.empty()) Fail(path, "\"fromFile\" needs a \"source\" file");
@@ -382,7 +384,7 @@ std::string BaseName(const std::string& name) {
 }
 
 void AddEntry(Context* context, const json& item, const std::string& path, const EntryDefaults& inherited,
-              std::vector<FileEntrySpec>* entries) {
+              std::vector<FileEntryFields>* entries) {
   CheckKeys(item, path,
             {"folder",
              "into",
@@ -429,7 +431,7 @@ void AddEntry(Context* context, const json& item, const std::string& path, const
     return;
   }
 
-  FileEntrySpec entry;
+  FileEntryFields entry;
   entry.fixed.flags = defaults.flags;
   entry.fixed.options = defaults.options;
   entry.fixed.destinationKind = defaults.destinationKind;
@@ -545,9 +547,9 @@ PackedLogFont ReadFont(const json& value, const std::string& path, PackedLogFont
   return font;
 }
 
-void ReadPage(const json& value, const std::string& path, PageSpec* page) {
+void ReadPage(const json& value, const std::string& path, PagePlan* page) {
   if (value.is_null()) {
-    *page = PageSpec();
+    *page = PagePlan();
     return;
   }
   CheckKeys(
@@ -577,8 +579,8 @@ void ReadPage(const json& value, const std::string& path, PageSpec* page) {
   if (const json* v = Find(value, "header")) page->header = ReadControls(*v, Child(path, "header"));
 }
 
-LayoutSpec ReadLayout(const json& value, const std::string& path) {
-  LayoutSpec layout = DefaultLayout();
+LayoutPlan ReadLayout(const json& value, const std::string& path) {
+  LayoutPlan layout = DefaultLayout();
   CheckKeys(value, path,
             {"flags", "backColour", "backColourEnd", "frameWidth", "frameHeight", "frameFlags", "frameFont",
              "barColour", "barHeight", "barControls", "pages"});
@@ -670,26 +672,26 @@ struct LanguageOutput {
 LanguageOutput ReadLanguage(Context* context, const json& language, const std::string& path,
                             const std::string& product, const LanguageOutput* first, uint8_t defaultMethod) {
   CheckKeys(language, path, {"settings", "pages", "texts", "files", "uninstallBlock"});
-  SettingsSpec spec;
-  spec.displayName = product;
-  spec.defaultDirectory = "#Program Files#\\" + product;
-  spec.texts = DefaultTextTable(product);
-  if (const json* v = Find(language, "settings")) ReadSettings(*v, Child(path, "settings"), &spec);
+  SettingsFields fields;
+  fields.displayName = product;
+  fields.defaultDirectory = "#Program Files#\\" + product;
+  fields.texts = DefaultTextTable(product);
+  if (const json* v = Find(language, "settings")) ReadSettings(*v, Child(path, "settings"), &fields);
   if (const json* v = Find(language, "pages")) {
     std::string pagesPath = Child(path, "pages");
     if (!v->is_array()) Fail(pagesPath, "must be a list of page kinds");
     if (v->size() > 11) Fail(pagesPath, "at most 11 pages");
-    spec.pageSequence.clear();
+    fields.pageSequence.clear();
     for (size_t i = 0; i < v->size(); ++i) {
       uint32_t kind = Named((*v)[i], Item(pagesPath, i), PageKindNames);
       if (kind >= PageSequenceEnd) Fail(Item(pagesPath, i), "page kinds are 0 to 254");
-      spec.pageSequence.push_back((uint8_t)kind);
+      fields.pageSequence.push_back((uint8_t)kind);
     }
   }
-  if (const json* v = Find(language, "texts")) ReadTexts(*context, *v, Child(path, "texts"), &spec.texts);
+  if (const json* v = Find(language, "texts")) ReadTexts(*context, *v, Child(path, "texts"), &fields.texts);
 
   LanguageOutput out;
-  out.settings = EncodeSettingsRecord(spec);
+  out.settings = EncodeSettingsRecord(fields);
   if (const json* v = Find(language, "uninstallBlock")) {
     out.uninstallBlock = ReadUninstallBlock(*v, Child(path, "uninstallBlock"));
     out.hasUninstallBlock = true;
@@ -700,7 +702,7 @@ LanguageOutput ReadLanguage(Context* context, const json& language, const std::s
   if (const json* v = Find(language, "files")) {
     std::string filesPath = Child(path, "files");
     if (!v->is_array()) Fail(filesPath, "must be a list");
-    std::vector<FileEntrySpec> entries;
+    std::vector<FileEntryFields> entries;
     EntryDefaults defaults;
     defaults.method = defaultMethod;
     for (size_t i = 0; i < v->size(); ++i) AddEntry(context, (*v)[i], Item(filesPath, i), defaults, &entries);
