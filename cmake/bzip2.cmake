@@ -10,4 +10,7 @@ add_library(bz2_static STATIC
   ${BZIP2_SOURCE_DIR}/bzlib.c)
 target_compile_definitions(bz2_static PUBLIC BZ_NO_STDIO)
 target_include_directories(bz2_static SYSTEM PUBLIC ${BZIP2_SOURCE_DIR})
-target_compile_options(bz2_static PRIVATE -O2 -w)
+# Function sections without unwind tables (which would keep every function alive) let the
+# linker drop the compressor: the program only decompresses.
+target_compile_options(bz2_static PRIVATE -O2 -w -ffunction-sections -fdata-sections
+  -fno-asynchronous-unwind-tables -fno-unwind-tables)

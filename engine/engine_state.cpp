@@ -1,3 +1,6 @@
 #include "engine/engine_state.h"
 
-EngineState g_engine;
+// As long as the destination buffer, so that a temporary name beside any destination fits.
+static char s_tempName[520];
+
+EngineState g_engine = {nullptr, -1, s_tempName, INVALID_FILE, 0, 0, false, false, false, nullptr, nullptr};

@@ -5,11 +5,14 @@
 #include "common/file_ops.h"
 #include "package/format.h"
 
+// The file list keeps each entry's pending temporary name in its 32-bit pendingTemp field.
+static_assert(sizeof(void*) == 4, "FileEntry::pendingTemp holds a pointer");
+
 struct EngineState {
   // File loop.
   FileEntry* currentEntry;
   int currentIndex;       // -1 before the first call
-  char* tempName;         // PathCapacity; empty when no temporary file exists
+  char* tempName;         // DestinationCapacity; empty when no temporary file exists
   FileHandle output;      // the temporary file being written
   int runResultCode;      // 0, or the index of the section-7 message that says why
   // Placement.
@@ -18,6 +21,13 @@ struct EngineState {
   bool runFlag;           // a run is in progress
   bool directoryAccepted;
   bool readOnlyFound;
+  // The progress display of the wizard; null when there is none (quiet mode, tests).
+  void (*showPercentage)(int percent);
+  void (*showCurrentFile)(const char* path);
 };
 
 extern EngineState g_engine;
+
+// The pending temporary name of an entry (null when none) and its setter.
+inline char* PendingTempOf(const FileEntry* entry) { return (char*)(uintptr_t)entry->pendingTemp; }
+inline void SetPendingTemp(FileEntry* entry, char* name) { entry->pendingTemp = (uint32_t)(uintptr_t)name; }

@@ -11,6 +11,10 @@ uint32_t ExpandPathMacros(char* dst, const char* src, uint32_t size);
 // Replaces the token held in buffer (at least PathCapacity bytes) by its expansion.
 void ExpandMacroToken(char* buffer);
 
+// The text of a date token for the given local date: part 0 "#Date#" (yyyymmdd), 1 "#Year#",
+// 2 "#Month#", 3 "#Day#", each as a plain decimal number. buffer holds PathCapacity bytes.
+void FormatDateToken(char* buffer, int part, unsigned year, unsigned month, unsigned day);
+
 // True when the shell folder with the CSIDL number exists; its path goes to path (260 bytes).
 bool GetSpecialFolder(char* path, int folderId);
 

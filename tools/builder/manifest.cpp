@@ -1,1 +1,850 @@
-// placeholder
+// From a manifest to a package: reads every field (naming the field at fault when one is wrong),
+// gathers the files and their data, and lays the chunks out in the usual order:
+//
+//   layout, page images, title, window settings, resolutions, backgrounds,
+//   per language set: settings, uninstall block, file list;
+//   uninstaller image, preview, data stream.
+//
+// Errors travel as a thrown ManifestError inside this file only; BuildPackage turns them into
+// its false result.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+
+#include "common/checksum.h"
+#include "tools/builder/builder.h"
+#include "tools/builder/images.h"
+#include "tools/builder/names.h"
+#include "tools/builder/pe_version.h"
+
+using nlohmann::json;
+
+namespace {
+
+struct ManifestError {
+  std::string message;
+};
+
+[[noreturn]] void Fail(const std::string& path, const std::string& message) {
+  throw ManifestError{(path.empty() ? "" : path + ": ") + message};
+}
+
+std::string Child(const std::string& path, const std::string& key) {
+  return path.empty() ? key : path + "." + key;
+}
+std::string Item(const std::string& path, size_t index) {
+  return path + "[" + std::to_string(index) + "]";
+}
+
+// Every object is checked against the keys its reader knows, so a misspelt field is an error.
+void CheckKeys(const json& object, const std::string& path, std::initializer_list<const char*> keys) {
+  if (!object.is_object()) Fail(path, "must be an object");
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    bool known = false;
+    for (const char* key : keys) known = known || it.key() == key;
+    if (!known) Fail(Child(path, it.key()), "unknown field");
+  }
+}
+
+const json* Find(const json& object, const char* key) {
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+uint64_t ToNumber(const json& value, const std::string& path, uint64_t max) {
+  uint64_t number = 0;
+  if (value.is_number_unsigned()) {
+    number = value.get<uint64_t>();
+  } else if (value.is_number_integer()) {
+    int64_t signedNumber = value.get<int64_t>();
+    // Negative numbers stand for their two's complement in 32 bits (colours, sizes).
+    if (signedNumber < INT32_MIN) Fail(path, "number out of range");
+    number = signedNumber < 0 ? (uint64_t)(uint32_t)(int32_t)signedNumber : (uint64_t)signedNumber;
+  } else if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    char* end = nullptr;
+    number = strtoull(text.c_str(), &end, 0);
+    if (text.empty() || *end) Fail(path, "\"" + text + "\" is not a number");
+  } else {
+    Fail(path, "must be a number");
+  }
+  if (number > max) Fail(path, "number out of range");
+  return number;
+}
+
+uint32_t U32(const json& value, const std::string& path) { return (uint32_t)ToNumber(value, path, 0xFFFFFFFFu); }
+uint16_t U16(const json& value, const std::string& path) { return (uint16_t)ToNumber(value, path, 0xFFFF); }
+
+std::string Text(const json& value, const std::string& path) {
+  if (!value.is_string()) Fail(path, "must be a text");
+  return value.get<std::string>();
+}
+
+bool Bool(const json& value, const std::string& path) {
+  if (!value.is_boolean()) Fail(path, "must be true or false");
+  return value.get<bool>();
+}
+
+// A value by name or number.
+uint32_t Named(const json& value, const std::string& path, const NameTable& table) {
+  uint32_t result;
+  if (value.is_string() && LookUpName(table, value.get<std::string>(), &result)) return result;
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.empty() || !(isdigit((unsigned char)text[0]))) Fail(path, std::string("unknown ") + table.family + " \"" + text + "\"");
+  }
+  return U32(value, path);
+}
+
+// A flag word: a number, a name, or a list of names and numbers.
+uint32_t Flags(const json& value, const std::string& path, const NameTable& table) {
+  if (!value.is_array()) return Named(value, path, table);
+  uint32_t flags = 0;
+  for (size_t i = 0; i < value.size(); ++i) flags |= Named(value[i], Item(path, i), table);
+  return flags;
+}
+
+uint8_t Method(const json& value, const std::string& path) {
+  uint32_t method;
+  if (!value.is_string() || !LookUpName(MethodNames, value.get<std::string>(), &method))
+    Fail(path, "method must be \"zlib\" or \"bzip2\"");
+  return (uint8_t)method;
+}
+
+struct Context {
+  std::string baseDir;
+  Bytes stream;  // the logical data stream
+};
+
+std::string Resolve(const Context& context, const std::string& name) {
+  if (name.empty() || name[0] == '/' || context.baseDir.empty()) return name;
+  return context.baseDir + "/" + name;
+}
+
+Bytes ReadFileOrFail(const Context& context, const std::string& name, const std::string& path) {
+  Bytes bytes;
+  if (!ReadWholeFile(Resolve(context, name), &bytes)) Fail(path, "cannot read file \"" + name + "\"");
+  return bytes;
+}
+
+// A text given inline or as {"file": NAME} (the file's bytes).
+std::string TextOrFile(const Context& context, const json& value, const std::string& path) {
+  if (value.is_object()) {
+    CheckKeys(value, path, {"file"});
+    const json* file = Find(value, "file");
+    if (!file) Fail(path, "needs \"file\"");
+    Bytes bytes = ReadFileOrFail(context, Text(*file, Child(path, "file")), Child(path, "file"));
+    return std::string(bytes.begin(), bytes.end());
+  }
+  return Text(value, path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Language sets
+
+void ReadTexts(const Context& context, const json& texts, const std::string& path, TextTable* table) {
+  if (!texts.is_object()) Fail(path, "must be an object of sections");
+  for (auto it = texts.begin(); it != texts.end(); ++it) {
+    std::string sectionPath = Child(path, it.key());
+    uint32_t section = Named(json(it.key()), sectionPath, TextSectionNames);
+    if (section >= (uint32_t)TextSectionCount) Fail(sectionPath, "sections are 0 to 9");
+    std::vector<std::string>& slots = table->sections[section];
+    const json& value = it.value();
+    if (value.is_array()) {
+      slots.clear();
+      for (size_t i = 0; i < value.size(); ++i) slots.push_back(TextOrFile(context, value[i], Item(sectionPath, i)));
+    } else if (value.is_object()) {
+      for (auto slot = value.begin(); slot != value.end(); ++slot) {
+        std::string slotPath = Child(sectionPath, slot.key());
+        uint32_t index = U16(json(slot.key()), slotPath);
+        if (slots.size() <= index) slots.resize(index + 1);
+        slots[index] = TextOrFile(context, slot.value(), slotPath);
+      }
+    } else {
+      Fail(sectionPath, "must be a list of texts or an object of index: text");
+    }
+  }
+}
+
+void ReadSettings(const json& settings, const std::string& path, SettingsSpec* spec) {
+  CheckKeys(settings, path,
+            {"flags", "moreFlags", "displayName", "unreadText", "dirRegRoot", "dirRegKey", "dirRegValue",
+             "defaultDirectory", "dirIniFile", "dirIniSection", "dirIniKey"});
+  if (const json* v = Find(settings, "flags")) spec->settingsFlags = (uint16_t)Flags(*v, Child(path, "flags"), SettingsFlagNames);
+  if (const json* v = Find(settings, "moreFlags"))
+    spec->moreSettingsFlags = Flags(*v, Child(path, "moreFlags"), MoreSettingsFlagNames);
+  if (const json* v = Find(settings, "dirRegRoot")) spec->dirRegRoot = Named(*v, Child(path, "dirRegRoot"), RegistryRootNames);
+  struct {
+    const char* key;
+    std::string* field;
+  } texts[] = {{"displayName", &spec->displayName},     {"unreadText", &spec->unreadText},
+               {"dirRegKey", &spec->dirRegKey},         {"dirRegValue", &spec->dirRegValue},
+               {"defaultDirectory", &spec->defaultDirectory}, {"dirIniFile", &spec->dirIniFile},
+               {"dirIniSection", &spec->dirIniSection}, {"dirIniKey", &spec->dirIniKey}};
+  for (auto& text : texts)
+    if (const json* v = Find(settings, text.key)) *text.field = Text(*v, Child(path, text.key));
+}
+
+Bytes ReadUninstallBlock(const json& block, const std::string& path) {
+  if (!block.is_array()) Fail(path, "must be a list of chunks");
+  Bytes out;
+  for (size_t i = 0; i < block.size(); ++i) {
+    std::string chunkPath = Item(path, i);
+    const json& chunk = block[i];
+    CheckKeys(chunk, chunkPath, {"id", "kind", "registryKeys", "hex", "text"});
+    const json* id = Find(chunk, "id");
+    if (!id) Fail(chunkPath, "needs \"id\"");
+    uint16_t chunkId = (uint16_t)ToNumber(*id, Child(chunkPath, "id"), 0xFFFF);
+    uint16_t kind = 0;
+    if (const json* v = Find(chunk, "kind")) kind = U16(*v, Child(chunkPath, "kind"));
+    Bytes payload;
+    if (const json* keys = Find(chunk, "registryKeys")) {
+      std::string keysPath = Child(chunkPath, "registryKeys");
+      if (!keys->is_array()) Fail(keysPath, "must be a list");
+      AppendU32(&payload, (uint32_t)keys->size());
+      for (size_t k = 0; k < keys->size(); ++k) {
+        std::string keyPath = Item(keysPath, k);
+        CheckKeys((*keys)[k], keyPath, {"root", "key"});
+        const json* root = Find((*keys)[k], "root");
+        const json* key = Find((*keys)[k], "key");
+        if (!root || !key) Fail(keyPath, "needs \"root\" and \"key\"");
+        AppendU32(&payload, Named(*root, Child(keyPath, "root"), RootKeyHandleNames));
+        AppendCountedString(&payload, Text(*key, Child(keyPath, "key")));
+      }
+    } else if (const json* hex = Find(chunk, "hex")) {
+      std::string digits;
+      for (char c : Text(*hex, Child(chunkPath, "hex")))
+        if (!isspace((unsigned char)c)) digits += c;
+      if (digits.size() % 2) Fail(Child(chunkPath, "hex"), "odd number of hex digits");
+      for (size_t d = 0; d < digits.size(); d += 2) {
+        char* end;
+        std::string pair = digits.substr(d, 2);
+        unsigned long byte = strtoul(pair.c_str(), &end, 16);
+        if (*end) Fail(Child(chunkPath, "hex"), "\"" + pair + "\" is not a hex byte");
+        payload.push_back((uint8_t)byte);
+      }
+    } else if (const json* text = Find(chunk, "text")) {
+      std::string value = Text(*text, Child(chunkPath, "text"));
+      AppendBytes(&payload, value.data(), value.size());
+    }
+    AppendChunkHeader(&out, chunkId, kind, (uint32_t)payload.size());
+    AppendBytes(&out, payload.data(), payload.size());
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+const char* const StringKeys[FileEntryStringCount] = {
+    "name",        "menuFolders",      "menuShortcutName", "menuArguments", "menuIcon",
+    "desktopShortcutName", "desktopArguments", "desktopIcon", "runArguments", "customFolder"};
+
+// FILETIME: 100-nanosecond intervals since 1601.
+void PutFileTime(uint32_t* fileTime, const struct timespec& time) {
+  uint64_t value = ((uint64_t)time.tv_sec + 11644473600ull) * 10000000ull + (uint64_t)time.tv_nsec / 100;
+  fileTime[0] = (uint32_t)value;
+  fileTime[1] = (uint32_t)(value >> 32);
+}
+
+void PutFileTime(uint32_t* fileTime, uint64_t value) {
+  fileTime[0] = (uint32_t)value;
+  fileTime[1] = (uint32_t)(value >> 32);
+}
+
+// The settings a folder item passes on to each of its entries, and that a single entry reads.
+struct EntryDefaults {
+  uint32_t flags = 0, options = 0, destinationKind = 0;
+  uint8_t method = MethodZlib;
+};
+
+void AddData(Context* context, FileEntrySpec* entry, const Bytes& data, uint8_t method) {
+  Bytes item = PackItem(data, method);
+  entry->fixed.size = (uint32_t)data.size();
+  entry->fixed.checksum = RollingChecksum(0, data.data(), data.size());
+  entry->fixed.dataOffset = (uint32_t)context->stream.size();
+  entry->fixed.storedLength = (uint32_t)item.size();
+  AppendBytes(&context->stream, item.data(), item.size());
+}
+
+std::string WithBackslash(std::string name) {
+  if (name.empty() || name.back() != '\\') name += '\\';
+  return name;
+}
+
+FileEntrySpec DirectoryEntry(const Context& context, const std::string& name, const EntryDefaults& defaults) {
+  FileEntrySpec entry;
+  entry.fixed.flags = defaults.flags | FileFlags::DirectoryEntry;
+  entry.fixed.destinationKind = defaults.destinationKind;
+  entry.fixed.dataOffset = (uint32_t)context.stream.size();
+  entry.strings[StringName] = WithBackslash(name);
+  return entry;
+}
+
+EntryDefaults ReadDefaults(const json& item, const std::string& path, EntryDefaults defaults) {
+  if (const json* v = Find(item, "flags")) defaults.flags = Flags(*v, Child(path, "flags"), FileFlagNames);
+  if (const json* v = Find(item, "options")) defaults.options = Flags(*v, Child(path, "options"), FileOptionNames);
+  if (const json* v = Find(item, "destinationKind"))
+    defaults.destinationKind = Named(*v, Child(path, "destinationKind"), DestinationKindNames);
+  if (const json* v = Find(item, "method")) defaults.method = Method(*v, Child(path, "method"));
+  return defaults;
+}
+
+// A folder taken whole, in name order: a folder entry for each sub-folder before its contents.
+void AddFolder(Context* context, const std::string& diskPath, const std::string& prefix,
+               const EntryDefaults& defaults, const std::string& path, std::vector<FileEntrySpec>* entries) {
+  DIR* dir = opendir(diskPath.c_str());
+  if (!dir) Fail(path, "cannot read folder \"" + diskPath + "\"");
+  std::vector<std::string> names;
+  while (struct dirent* d = readdir(dir))
+    if (strcmp(d->d_name, ".") && strcmp(d->d_name, "..")) names.push_back(d->d_name);
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    std::string child = diskPath + "/" + name;
+    struct stat info;
+    if (stat(child.c_str(), &info) != 0) Fail(path, "cannot read \"" + child + "\"");
+    if (S_ISDIR(info.st_mode)) {
+      entries->push_back(DirectoryEntry(*context, prefix + name, defaults));
+      AddFolder(context, child, prefix + name + "\\", defaults, path, entries);
+    } else {
+      Bytes data;
+      if (!ReadWholeFile(child, &data)) Fail(path, "cannot read file \"" + child + "\"");
+      FileEntrySpec entry;
+      entry.fixed.flags = defaults.flags;
+      entry.fixed.options = defaults.options;
+      entry.fixed.destinationKind = defaults.destinationKind;
+      entry.strings[StringName] = prefix + name;
+      AddData(context, &entry, data, defaults.method);
+      entries->push_back(entry);
+    }
+  }
+}
+
+void ReadVersion(const Context& context, const json& value, const std::string& path, const Bytes* data,
+                 const std::string& source, FileEntrySpec* entry) {
+  if (value.is_string() && value.get<std::string>() == "fromFile") {
+    if (!data) Fail(path, "\"fromFile\" needs a \"source\" file");
+    std::string why;
+    if (!ReadPeVersion(*data, &entry->version, &why)) Fail(path, "\"" + source + "\": " + why);
+  } else {
+    CheckKeys(value, path, {"ms", "ls", "productMs", "productLs", "language"});
+    if (const json* v = Find(value, "ms")) entry->version.versionMS = U32(*v, Child(path, "ms"));
+    if (const json* v = Find(value, "ls")) entry->version.versionLS = U32(*v, Child(path, "ls"));
+    if (const json* v = Find(value, "productMs")) entry->version.unread[0] = U32(*v, Child(path, "productMs"));
+    if (const json* v = Find(value, "productLs")) entry->version.unread[1] = U32(*v, Child(path, "productLs"));
+    if (const json* v = Find(value, "language")) entry->version.language = U32(*v, Child(path, "language"));
+  }
+  // A version block is only written when a flag asks for it; asking for one means checking it.
+  if (!(entry->fixed.flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage)))
+    entry->fixed.flags |= FileFlags::CheckVersion;
+}
+
+void ReadTimes(const Context& context, const json& value, const std::string& path, const std::string& source,
+               FileEntrySpec* entry) {
+  if (value.is_string() && value.get<std::string>() == "fromFile") {
+    struct stat info;
+    if (source.empty()) Fail(path, "\"fromFile\" needs a \"source\" file");
+    if (stat(Resolve(context, source).c_str(), &info) != 0) Fail(path, "cannot read file \"" + source + "\"");
+    // The host keeps no creation time: the last write stands in for it.
+    PutFileTime(entry->times.creation, info.st_mtim);
+    PutFileTime(entry->times.lastAccess, info.st_atim);
+    PutFileTime(entry->times.lastWrite, info.st_mtim);
+  } else {
+    CheckKeys(value, path, {"creation", "lastAccess", "lastWrite"});
+    if (const json* v = Find(value, "creation")) PutFileTime(entry->times.creation, ToNumber(*v, Child(path, "creation"), UINT64_MAX));
+    if (const json* v = Find(value, "lastAccess"))
+      PutFileTime(entry->times.lastAccess, ToNumber(*v, Child(path, "lastAccess"), UINT64_MAX));
+    if (const json* v = Find(value, "lastWrite")) PutFileTime(entry->times.lastWrite, ToNumber(*v, Child(path, "lastWrite"), UINT64_MAX));
+  }
+  entry->fixed.flags |= FileFlags::HasFileTimes;
+}
+
+std::string BaseName(const std::string& name) {
+  size_t slash = name.find_last_of("/\\");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+void AddEntry(Context* context, const json& item, const std::string& path, const EntryDefaults& inherited,
+              std::vector<FileEntrySpec>* entries) {
+  CheckKeys(item, path,
+            {"folder", "into", "directory", "source", "text", "uninstaller", "status", "iconIndex", "flags",
+             "options", "destinationKind", "method", "version", "times", "checksum", "size", "dataOffset",
+             "storedLength", "pendingTemp", "name", "menuFolders", "menuShortcutName", "menuArguments",
+             "menuIcon", "desktopShortcutName", "desktopArguments", "desktopIcon", "runArguments",
+             "customFolder"});
+  EntryDefaults defaults = ReadDefaults(item, path, inherited);
+
+  if (const json* folder = Find(item, "folder")) {
+    std::string prefix;
+    if (const json* into = Find(item, "into")) {
+      prefix = Text(*into, Child(path, "into"));
+      if (!prefix.empty()) {
+        prefix = WithBackslash(prefix);
+        entries->push_back(DirectoryEntry(*context, prefix, defaults));
+      }
+    }
+    std::string name = Text(*folder, Child(path, "folder"));
+    AddFolder(context, Resolve(*context, name), prefix, defaults, Child(path, "folder"), entries);
+    return;
+  }
+
+  FileEntrySpec entry;
+  entry.fixed.flags = defaults.flags;
+  entry.fixed.options = defaults.options;
+  entry.fixed.destinationKind = defaults.destinationKind;
+  for (int s = 0; s < FileEntryStringCount; ++s)
+    if (const json* v = Find(item, StringKeys[s])) entry.strings[s] = Text(*v, Child(path, StringKeys[s]));
+
+  bool uninstaller = false;
+  if (const json* v = Find(item, "uninstaller")) uninstaller = Bool(*v, Child(path, "uninstaller"));
+  if (uninstaller) entry.fixed.status = FileStatus::UninstallerEntry;
+  if (const json* v = Find(item, "status")) entry.fixed.status = (uint16_t)Named(*v, Child(path, "status"), FileStatusNames);
+  if (const json* v = Find(item, "iconIndex")) entry.fixed.iconIndex = U16(*v, Child(path, "iconIndex"));
+
+  std::string source;
+  Bytes data;
+  bool hasData = false;
+  if (const json* v = Find(item, "directory")) {
+    entry.fixed.flags |= FileFlags::DirectoryEntry;
+    entry.strings[StringName] = WithBackslash(Text(*v, Child(path, "directory")));
+    entry.fixed.dataOffset = (uint32_t)context->stream.size();
+  } else if (const json* v = Find(item, "source")) {
+    source = Text(*v, Child(path, "source"));
+    data = ReadFileOrFail(*context, source, Child(path, "source"));
+    hasData = true;
+    if (entry.strings[StringName].empty()) entry.strings[StringName] = BaseName(source);
+  } else if (const json* v = Find(item, "text")) {
+    std::string text = Text(*v, Child(path, "text"));
+    data.assign(text.begin(), text.end());
+    hasData = true;
+  } else if (!uninstaller) {
+    Fail(path, "needs one of \"folder\", \"directory\", \"source\" or \"text\"");
+  }
+  if (entry.strings[StringName].empty()) Fail(path, "needs a \"name\"");
+
+  if (uninstaller) {
+    // The installer writes the uninstall data over the last 8 bytes of this entry's data.
+    const uint8_t* marker = (const uint8_t*)&UninstallEndMarker;
+    if (data.size() < sizeof(ChunkHeader) || memcmp(data.data() + data.size() - 8, marker, 8) != 0)
+      AppendBytes(&data, marker, sizeof(ChunkHeader));
+    hasData = true;
+  }
+  if (const json* v = Find(item, "version")) ReadVersion(*context, *v, Child(path, "version"), hasData && !source.empty() ? &data : nullptr, source, &entry);
+  if (const json* v = Find(item, "times")) ReadTimes(*context, *v, Child(path, "times"), source, &entry);
+  if (hasData) AddData(context, &entry, data, defaults.method);
+
+  // Explicit values win over the computed ones (for damaged fixtures).
+  struct {
+    const char* key;
+    uint32_t* field;
+  } overrides[] = {{"checksum", &entry.fixed.checksum},         {"size", &entry.fixed.size},
+                   {"dataOffset", &entry.fixed.dataOffset},     {"storedLength", &entry.fixed.storedLength},
+                   {"pendingTemp", &entry.fixed.pendingTemp}};
+  for (auto& o : overrides)
+    if (const json* v = Find(item, o.key)) *o.field = U32(*v, Child(path, o.key));
+  entries->push_back(entry);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+ControlTemplate ReadControl(const json& value, const std::string& path) {
+  CheckKeys(value, path, {"kind", "id", "style", "exStyle", "controlFlags", "left", "top", "right", "bottom"});
+  ControlTemplate control = {};
+  const json* kind = Find(value, "kind");
+  const json* id = Find(value, "id");
+  if (!kind || !id) Fail(path, "needs \"kind\" and \"id\"");
+  control.kind = (uint16_t)Named(*kind, Child(path, "kind"), ControlKindNames);
+  control.id = U16(*id, Child(path, "id"));
+  if (const json* v = Find(value, "style")) control.style = U32(*v, Child(path, "style"));
+  if (const json* v = Find(value, "exStyle")) control.exStyle = U32(*v, Child(path, "exStyle"));
+  if (const json* v = Find(value, "controlFlags")) control.controlFlags = Flags(*v, Child(path, "controlFlags"), ControlFlagNames);
+  int32_t* edges[] = {&control.left, &control.top, &control.right, &control.bottom};
+  const char* edgeKeys[] = {"left", "top", "right", "bottom"};
+  for (int e = 0; e < 4; ++e)
+    if (const json* v = Find(value, edgeKeys[e])) *edges[e] = (int32_t)U32(*v, Child(path, edgeKeys[e]));
+  return control;
+}
+
+std::vector<ControlTemplate> ReadControls(const json& value, const std::string& path) {
+  if (!value.is_array()) Fail(path, "must be a list of controls");
+  std::vector<ControlTemplate> controls;
+  for (size_t i = 0; i < value.size(); ++i) controls.push_back(ReadControl(value[i], Item(path, i)));
+  return controls;
+}
+
+PackedLogFont ReadFont(const json& value, const std::string& path, PackedLogFont font) {
+  CheckKeys(value, path,
+            {"height", "width", "escapement", "orientation", "weight", "italic", "underline", "strikeOut",
+             "charSet", "outPrecision", "clipPrecision", "quality", "pitchAndFamily", "faceName"});
+  int32_t* numbers[] = {&font.height, &font.width, &font.escapement, &font.orientation, &font.weight};
+  const char* numberKeys[] = {"height", "width", "escapement", "orientation", "weight"};
+  for (int i = 0; i < 5; ++i)
+    if (const json* v = Find(value, numberKeys[i])) *numbers[i] = (int32_t)U32(*v, Child(path, numberKeys[i]));
+  uint8_t* bytes[] = {&font.italic, &font.underline, &font.strikeOut, &font.charSet,
+                      &font.outPrecision, &font.clipPrecision, &font.quality, &font.pitchAndFamily};
+  const char* byteKeys[] = {"italic", "underline", "strikeOut", "charSet", "outPrecision", "clipPrecision",
+                            "quality", "pitchAndFamily"};
+  for (int i = 0; i < 8; ++i)
+    if (const json* v = Find(value, byteKeys[i])) *bytes[i] = (uint8_t)ToNumber(*v, Child(path, byteKeys[i]), 0xFF);
+  if (const json* v = Find(value, "faceName")) {
+    std::string face = Text(*v, Child(path, "faceName"));
+    if (face.size() >= sizeof font.faceName) Fail(Child(path, "faceName"), "at most 31 characters");
+    memset(font.faceName, 0, sizeof font.faceName);
+    memcpy(font.faceName, face.data(), face.size());
+  }
+  return font;
+}
+
+void ReadPage(const json& value, const std::string& path, PageSpec* page) {
+  if (value.is_null()) {
+    *page = PageSpec();
+    return;
+  }
+  CheckKeys(value, path,
+            {"pageFlags", "pageColour", "pageTextColour", "editColour", "sideWidth", "sideColour", "sideImage",
+             "headerHeight", "headerColour", "headerTextColour", "headerImage", "body", "header"});
+  page->present = true;
+  PageTemplate& t = page->fixed;
+  if (const json* v = Find(value, "pageFlags")) t.pageFlags = Flags(*v, Child(path, "pageFlags"), PageFlagNames);
+  struct {
+    const char* key;
+    uint32_t* field;
+  } fields[] = {{"pageColour", &t.pageColour},     {"pageTextColour", &t.pageTextColour},
+                {"editColour", &t.editColour},     {"sideWidth", (uint32_t*)&t.sideWidth},
+                {"sideColour", &t.sideColour},     {"sideImage", &t.sideImage},
+                {"headerHeight", (uint32_t*)&t.headerHeight}, {"headerColour", &t.headerColour},
+                {"headerTextColour", &t.headerTextColour}, {"headerImage", &t.headerImage}};
+  for (auto& f : fields)
+    if (const json* v = Find(value, f.key)) *f.field = U32(*v, Child(path, f.key));
+  if (const json* v = Find(value, "body")) page->body = ReadControls(*v, Child(path, "body"));
+  if (const json* v = Find(value, "header")) page->header = ReadControls(*v, Child(path, "header"));
+}
+
+LayoutSpec ReadLayout(const json& value, const std::string& path) {
+  LayoutSpec layout = DefaultLayout();
+  CheckKeys(value, path,
+            {"flags", "backColour", "backColourEnd", "frameWidth", "frameHeight", "frameFlags", "frameFont",
+             "barColour", "barHeight", "barControls", "pages"});
+  LayoutRecord& r = layout.fixed;
+  if (const json* v = Find(value, "flags")) r.flags = Flags(*v, Child(path, "flags"), LayoutFlagNames);
+  if (const json* v = Find(value, "frameFlags")) r.frameFlags = Flags(*v, Child(path, "frameFlags"), FrameFlagNames);
+  struct {
+    const char* key;
+    uint32_t* field;
+  } fields[] = {{"backColour", &r.backColour}, {"backColourEnd", &r.backColourEnd},
+                {"frameWidth", (uint32_t*)&r.frameWidth}, {"frameHeight", (uint32_t*)&r.frameHeight},
+                {"barColour", &r.barColour}, {"barHeight", (uint32_t*)&r.barHeight}};
+  for (auto& f : fields)
+    if (const json* v = Find(value, f.key)) *f.field = U32(*v, Child(path, f.key));
+  if (const json* v = Find(value, "frameFont")) r.frameFont = ReadFont(*v, Child(path, "frameFont"), r.frameFont);
+  if (const json* v = Find(value, "barControls")) layout.bar = ReadControls(*v, Child(path, "barControls"));
+  if (const json* pages = Find(value, "pages")) {
+    std::string pagesPath = Child(path, "pages");
+    if (!pages->is_object()) Fail(pagesPath, "must be an object of page kinds");
+    for (auto it = pages->begin(); it != pages->end(); ++it) {
+      std::string pagePath = Child(pagesPath, it.key());
+      uint32_t kind = Named(json(it.key()), pagePath, PageKindNames);
+      if (kind >= (uint32_t)PageKindCount) Fail(pagePath, "page kinds are 0 to 10");
+      // The fields given change the default page of that kind; null removes the page.
+      ReadPage(it.value(), pagePath, &layout.pages[kind]);
+    }
+  }
+  return layout;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The whole package
+
+struct ChunkMethods {
+  // 0 means stored.
+  uint8_t layout = MethodZlib, pageImages = MethodBzip2, title = MethodZlib, windowSettings = MethodZlib,
+          resolutions = MethodZlib, background = MethodBzip2, settings = MethodZlib, uninstallBlock = MethodZlib,
+          fileList = MethodZlib, uninstallerImage = MethodZlib;
+};
+
+ChunkMethods ReadChunkMethods(const json& value, const std::string& path) {
+  ChunkMethods methods;
+  CheckKeys(value, path,
+            {"layout", "pageImages", "title", "windowSettings", "resolutions", "background", "settings",
+             "uninstallBlock", "fileList", "uninstallerImage"});
+  struct {
+    const char* key;
+    uint8_t* field;
+  } fields[] = {{"layout", &methods.layout},         {"pageImages", &methods.pageImages},
+                {"title", &methods.title},           {"windowSettings", &methods.windowSettings},
+                {"resolutions", &methods.resolutions}, {"background", &methods.background},
+                {"settings", &methods.settings},     {"uninstallBlock", &methods.uninstallBlock},
+                {"fileList", &methods.fileList},     {"uninstallerImage", &methods.uninstallerImage}};
+  for (auto& f : fields)
+    if (const json* v = Find(value, f.key)) {
+      std::string fieldPath = Child(path, f.key);
+      *f.field = v->is_string() && v->get<std::string>() == "stored" ? 0 : Method(*v, fieldPath);
+    }
+  return methods;
+}
+
+// The chunks are gathered first and compressed once the whole manifest has been read, so that a
+// mistake anywhere is reported without the wait.
+struct PendingChunk {
+  uint16_t id;
+  Bytes record;
+  uint8_t method;  // 0: stored
+};
+
+void AppendRecordChunk(std::vector<PendingChunk>* out, uint16_t id, const Bytes& record, uint8_t method) {
+  out->push_back({id, record, method});
+}
+
+struct LanguageOutput {
+  Bytes settings, uninstallBlock, fileList;
+  bool hasUninstallBlock = false;
+};
+
+LanguageOutput ReadLanguage(Context* context, const json& language, const std::string& path,
+                            const std::string& product, const LanguageOutput* first, uint8_t defaultMethod) {
+  CheckKeys(language, path, {"settings", "pages", "texts", "files", "uninstallBlock"});
+  SettingsSpec spec;
+  spec.displayName = product;
+  spec.defaultDirectory = "#Program Files#\\" + product;
+  spec.texts = DefaultTextTable(product);
+  if (const json* v = Find(language, "settings")) ReadSettings(*v, Child(path, "settings"), &spec);
+  if (const json* v = Find(language, "pages")) {
+    std::string pagesPath = Child(path, "pages");
+    if (!v->is_array()) Fail(pagesPath, "must be a list of page kinds");
+    if (v->size() > 11) Fail(pagesPath, "at most 11 pages");
+    spec.pageSequence.clear();
+    for (size_t i = 0; i < v->size(); ++i)
+      spec.pageSequence.push_back((uint8_t)Named((*v)[i], Item(pagesPath, i), PageKindNames));
+  }
+  if (const json* v = Find(language, "texts")) ReadTexts(*context, *v, Child(path, "texts"), &spec.texts);
+
+  LanguageOutput out;
+  out.settings = EncodeSettingsRecord(spec);
+  if (const json* v = Find(language, "uninstallBlock")) {
+    out.uninstallBlock = ReadUninstallBlock(*v, Child(path, "uninstallBlock"));
+    out.hasUninstallBlock = true;
+  } else if (first) {
+    out.uninstallBlock = first->uninstallBlock;
+    out.hasUninstallBlock = first->hasUninstallBlock;
+  }
+  if (const json* v = Find(language, "files")) {
+    std::string filesPath = Child(path, "files");
+    if (!v->is_array()) Fail(filesPath, "must be a list");
+    std::vector<FileEntrySpec> entries;
+    EntryDefaults defaults;
+    defaults.method = defaultMethod;
+    for (size_t i = 0; i < v->size(); ++i) AddEntry(context, (*v)[i], Item(filesPath, i), defaults, &entries);
+    out.fileList = EncodeFileList(entries);
+  } else if (first) {
+    out.fileList = first->fileList;  // the same entries and data as the first set
+  } else {
+    out.fileList = EncodeFileList({});
+  }
+  return out;
+}
+
+Bytes ReadPageImages(const Context& context, const json* value, const std::string& path) {
+  std::vector<Bytes> images;
+  if (!value) {
+    images.push_back(GeneratedPackedBitmap(94, 225, 1));
+  } else {
+    if (!value->is_array()) Fail(path, "must be a list of BMP files");
+    for (size_t i = 0; i < value->size(); ++i) {
+      std::string itemPath = Item(path, i);
+      std::string name = Text((*value)[i], itemPath);
+      BmpImage image;
+      std::string why;
+      if (!ReadBmpFile(ReadFileOrFail(context, name, itemPath), &image, &why)) Fail(itemPath, "\"" + name + "\": " + why);
+      images.push_back(image.packed);
+    }
+  }
+  Bytes out;
+  AppendU32(&out, (uint32_t)images.size());
+  uint32_t offset = (uint32_t)(4 + 4 * images.size());
+  for (const Bytes& image : images) {
+    AppendU32(&out, offset);
+    offset += (uint32_t)image.size();
+  }
+  for (const Bytes& image : images) AppendBytes(&out, image.data(), image.size());
+  return out;
+}
+
+struct Background {
+  int width, height;
+  Bytes file;
+};
+
+std::vector<Background> ReadBackgrounds(const Context& context, const json* value, const std::string& path) {
+  if (!value) return {{800, 600, GeneratedBmpFile(800, 600, 7)}};
+  if (!value->is_array()) Fail(path, "must be a list of backgrounds");
+  std::vector<Background> backgrounds;
+  for (size_t i = 0; i < value->size(); ++i) {
+    std::string itemPath = Item(path, i);
+    const json& item = (*value)[i];
+    CheckKeys(item, itemPath, {"file", "width", "height"});
+    Background background = {0, 0, {}};
+    if (const json* file = Find(item, "file")) {
+      std::string name = Text(*file, Child(itemPath, "file"));
+      BmpImage image;
+      std::string why;
+      if (!ReadBmpFile(ReadFileOrFail(context, name, Child(itemPath, "file")), &image, &why))
+        Fail(Child(itemPath, "file"), "\"" + name + "\": " + why);
+      background = {image.width, image.height, image.file};
+    }
+    // The list entry may name another size than the image has (the loader only compares sizes).
+    if (const json* v = Find(item, "width")) background.width = (int)U32(*v, Child(itemPath, "width"));
+    if (const json* v = Find(item, "height")) background.height = (int)U32(*v, Child(itemPath, "height"));
+    if (background.file.empty()) {
+      if (background.width <= 0 || background.height <= 0 || background.width > 8192 || background.height > 8192)
+        Fail(itemPath, "needs a \"file\", or a \"width\" and \"height\" of 1 to 8192 for a generated image");
+      background.file = GeneratedBmpFile(background.width, background.height, 7 + (uint32_t)i);
+    }
+    backgrounds.push_back(background);
+  }
+  return backgrounds;
+}
+
+void Build(const json& manifest, Context* context, BuiltPackage* out) {
+  CheckKeys(manifest, "",
+            {"product", "title", "windowSettings", "layout", "pageImages", "backgrounds", "uninstallerImage",
+             "preview", "volumeSize", "method", "chunkMethods", "languages", "settings", "pages", "texts",
+             "files", "uninstallBlock"});
+  const json* productValue = Find(manifest, "product");
+  if (!productValue) Fail("product", "missing (the product name)");
+  std::string product = Text(*productValue, "product");
+  ChunkMethods methods;
+  if (const json* v = Find(manifest, "chunkMethods")) methods = ReadChunkMethods(*v, "chunkMethods");
+  uint8_t fileMethod = MethodZlib;
+  if (const json* v = Find(manifest, "method")) fileMethod = Method(*v, "method");
+
+  std::vector<PendingChunk> package;
+
+  const json* layout = Find(manifest, "layout");
+  if (!layout || !layout->is_null())
+    AppendRecordChunk(&package, ChunkLayout, EncodeLayout(layout ? ReadLayout(*layout, "layout") : DefaultLayout()),
+                      methods.layout);
+
+  const json* pageImages = Find(manifest, "pageImages");
+  if (!pageImages || !pageImages->is_null())
+    AppendRecordChunk(&package, ChunkPageImages, ReadPageImages(*context, pageImages, "pageImages"), methods.pageImages);
+
+  const json* title = Find(manifest, "title");
+  if (!title || !title->is_null()) {
+    Bytes record;
+    AppendTerminatedText(&record, title ? Text(*title, "title") : product);
+    AppendRecordChunk(&package, ChunkTitle, record, methods.title);
+  }
+
+  const json* window = Find(manifest, "windowSettings");
+  if (!window || !window->is_null()) {
+    WindowSettings settings = DefaultWindowSettings();
+    if (window) {
+      CheckKeys(*window, "windowSettings", {"shadowColour", "textColour", "alignRight", "font"});
+      if (const json* v = Find(*window, "shadowColour")) settings.shadowColour = U32(*v, "windowSettings.shadowColour");
+      if (const json* v = Find(*window, "textColour")) settings.textColour = U32(*v, "windowSettings.textColour");
+      if (const json* v = Find(*window, "alignRight")) settings.alignRight = U32(*v, "windowSettings.alignRight");
+      if (const json* v = Find(*window, "font")) settings.font = ReadFont(*v, "windowSettings.font", settings.font);
+    }
+    Bytes record;
+    AppendBytes(&record, &settings, sizeof settings);
+    AppendRecordChunk(&package, ChunkWindowSettings, record, methods.windowSettings);
+  }
+
+  const json* backgroundList = Find(manifest, "backgrounds");
+  if (!backgroundList || !backgroundList->is_null()) {
+    std::vector<Background> backgrounds = ReadBackgrounds(*context, backgroundList, "backgrounds");
+    Bytes list;
+    AppendU32(&list, (uint32_t)backgrounds.size());
+    for (const Background& b : backgrounds) {
+      AppendU32(&list, (uint32_t)b.width);
+      AppendU32(&list, (uint32_t)b.height);
+    }
+    AppendRecordChunk(&package, ChunkResolutions, list, methods.resolutions);
+    for (const Background& b : backgrounds) AppendRecordChunk(&package, ChunkBackground, b.file, methods.background);
+  }
+
+  std::vector<LanguageOutput> languages;
+  if (const json* list = Find(manifest, "languages")) {
+    for (const char* key : {"settings", "pages", "texts", "files", "uninstallBlock"})
+      if (Find(manifest, key)) Fail(key, "belongs inside \"languages\" when that list is given");
+    if (!list->is_array() || list->empty()) Fail("languages", "must be a list of one or more language sets");
+    if (list->size() > (size_t)MaxLanguageSets) Fail("languages", "at most 16 language sets");
+    for (size_t i = 0; i < list->size(); ++i)
+      languages.push_back(ReadLanguage(context, (*list)[i], Item("languages", i), product,
+                                       languages.empty() ? nullptr : &languages[0], fileMethod));
+  } else {
+    json single = json::object();
+    for (const char* key : {"settings", "pages", "texts", "files", "uninstallBlock"})
+      if (const json* v = Find(manifest, key)) single[key] = *v;
+    languages.push_back(ReadLanguage(context, single, "", product, nullptr, fileMethod));
+  }
+  for (const LanguageOutput& language : languages) {
+    AppendRecordChunk(&package, ChunkSettings, language.settings, methods.settings);
+    if (language.hasUninstallBlock)
+      AppendRecordChunk(&package, ChunkUninstallBlock, language.uninstallBlock, methods.uninstallBlock);
+    AppendRecordChunk(&package, ChunkFileList, language.fileList, methods.fileList);
+  }
+
+  if (const json* v = Find(manifest, "uninstallerImage"))
+    AppendRecordChunk(&package, ChunkUninstallerImage,
+                      ReadFileOrFail(*context, Text(*v, "uninstallerImage"), "uninstallerImage"),
+                      methods.uninstallerImage);
+
+  if (const json* v = Find(manifest, "preview")) {
+    CheckKeys(*v, "preview", {"page", "language"});
+    PreviewRecord preview = {0, 0};
+    if (const json* page = Find(*v, "page")) preview.previewPage = (uint16_t)Named(*page, "preview.page", PageKindNames);
+    if (const json* language = Find(*v, "language")) preview.languageIndex = U16(*language, "preview.language");
+    Bytes record;
+    AppendBytes(&record, &preview, sizeof preview);
+    AppendRecordChunk(&package, ChunkPreview, record, 0);
+  }
+
+  // The data stream: volume 0 in the package, the rest in volume files of volumeSize bytes each.
+  const Bytes& stream = context->stream;
+  size_t volumeSize = stream.size();
+  if (const json* v = Find(manifest, "volumeSize")) {
+    volumeSize = U32(*v, "volumeSize");
+    if (volumeSize == 0) Fail("volumeSize", "must be at least 1");
+  }
+  size_t first = std::min(volumeSize, stream.size());
+  AppendSignature(&out->package);
+  for (const PendingChunk& chunk : package) {
+    if (chunk.method == 0)
+      AppendStoredChunk(&out->package, chunk.id, chunk.record);
+    else
+      AppendCompressedChunk(&out->package, chunk.id, chunk.record, chunk.method);
+  }
+  AppendDataStreamChunk(&out->package, Bytes(stream.begin(), stream.begin() + first));
+  for (size_t at = first; at < stream.size(); at += volumeSize) {
+    size_t count = std::min(volumeSize, stream.size() - at);
+    Bytes volume;
+    AppendU32(&volume, (uint32_t)count);
+    AppendBytes(&volume, stream.data() + at, count);
+    out->volumes.push_back(volume);
+  }
+}
+
+}  // namespace
+
+bool BuildPackage(const json& manifest, const std::string& baseDir, BuiltPackage* out, std::string* error) {
+  Context context;
+  context.baseDir = baseDir;
+  *out = BuiltPackage();
+  try {
+    Build(manifest, &context, out);
+  } catch (const ManifestError& e) {
+    *error = e.message;
+    *out = BuiltPackage();
+    return false;
+  } catch (const json::exception& e) {
+    *error = std::string("manifest: ") + e.what();
+    *out = BuiltPackage();
+    return false;
+  }
+  return true;
+}

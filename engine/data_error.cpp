@@ -1,0 +1,27 @@
+// The question when a written file does not match the size or checksum of its entry.
+#include "common/memory.h"
+#include "common/text.h"
+#include "engine/engine_state.h"
+#include "engine/file_loop.h"
+#include "engine/placement.h"
+#include "package/messages.h"
+#include "package/texts.h"
+#include "run/run_state.h"
+
+bool AskOnDataError() {
+  if (g_run.ignoreDataErrors) return true;
+  char* message = (char*)AllocateMemory(1024);
+  bool proceed = false;
+  if (message) {
+    FormatWithText(message, 1024, GetText(SectionMessages, 32), g_run.destination);
+    // Where no one can be asked, a damaged file is not installed: the default answer is No.
+    unsigned type = g_run.quietMode ? MessageYesNoDefaultNo : MessageYesNoQuestion;
+    proceed = ShowMessage(message, type) == AnswerYes;
+    FreeMemory(message);
+  }
+  if (!proceed) {
+    g_engine.runResultCode = 21;
+    SetErrorFileName(g_run.destination);
+  }
+  return proceed;
+}

@@ -1,0 +1,308 @@
+// The first pass of a run: one FileEntry per call of InstallNextEntry.
+#include "engine/file_loop.h"
+
+#include <windows.h>
+
+#include "common/checksum.h"
+#include "common/memory.h"
+#include "common/text.h"
+#include "engine/engine_state.h"
+#include "engine/folders.h"
+#include "engine/path_macros.h"
+#include "engine/placement.h"
+#include "engine/restart_schedule.h"
+#include "engine/run_driver.h"
+#include "engine/run_report.h"
+#include "package/messages.h"
+#include "package/store.h"
+#include "package/stream.h"
+#include "package/texts.h"
+#include "package/volumes.h"
+#include "run/run_state.h"
+#include "shell/components.h"
+#include "shell/fonts.h"
+#include "wizard/wizard_state.h"
+
+static const uint32_t ChecksumBlockSize = 0x4000;
+
+uint32_t ComputeFileChecksum(FileHandle file) {
+  uint8_t* block = (uint8_t*)AllocateMemory(ChecksumBlockSize);
+  if (!block) return 0;
+  uint32_t sum = 0;
+  uint32_t remaining = FileSize(file);
+  if (remaining == 0xFFFFFFFF || !SeekTo(file, 0)) remaining = 0;
+  while (remaining > 0) {
+    uint32_t take = remaining < ChecksumBlockSize ? remaining : ChecksumBlockSize;
+    if (ReadExact(file, block, take) != ReadOk) break;
+    sum = RollingChecksum(sum, block, take);
+    remaining -= take;
+  }
+  ReleaseMemory(block);
+  return sum;
+}
+
+void SetErrorFileName(const char* text) { CopyText(g_run.errorFileName, PathCapacity, text); }
+
+int MapStreamError(int kind, const char* readName, const char* writeName) {
+  int code;
+  const char* name = readName;
+  switch (kind) {
+    case StreamOutOfMemory: code = 12; break;
+    case StreamReadFailed: code = 18; break;
+    case StreamWriteFailed: code = 19; name = writeName; break;
+    default: code = 31; break;
+  }
+  SetErrorFileName(name ? name : "");
+  return code;
+}
+
+const char* StatusName(int status) {
+  switch (status) {
+    case FileStatus::Updated: return "updated";
+    case FileStatus::Installed: return "installed";
+    case FileStatus::CannotReplace: return "cannot replace";
+    case FileStatus::ReplaceAtRestart: return "replaced at restart";
+    case FileStatus::Unchanged: return "unchanged";
+    case FileStatus::Deferred: return "deferred";
+    default: return "none";
+  }
+}
+
+bool MakeTemporaryName(char* name, uint32_t capacity, const char* destination) {
+  if (CopyText(name, capacity, destination) != TextLength(destination)) return false;
+  const char* dot = FindLastChar(name, '.');
+  const char* slash = FindLastChar(name, '\\');
+  if (dot && (!slash || dot > slash)) name[dot - name] = '\0';
+  size_t length = TextLength(name);
+  if (AppendText(name, capacity, ".$$A") != length + 4) return false;
+  // The letters A to Z give up to 26 names beside one destination.
+  char& letter = name[length + 3];
+  while (FileExists(name)) {
+    if (letter == 'Z') return false;
+    letter++;
+  }
+  return true;
+}
+
+bool AskForDisk(int diskNumber) {
+  char text[1024];
+  FormatWithNumber(text, sizeof text, GetText(SectionMessages, 28), diskNumber);
+  if (ShowMessage(text, MessageOkCancelInformation) == AnswerOk) return true;
+  const char* confirm = GetText(SectionMessages, 13);
+  if (confirm[0] && ShowMessage(confirm, MessageYesNoQuestion) != AnswerYes) return true;
+  g_wizard.wizardResult = ResultCancel;
+  g_engine.runResultCode = 15;
+  AbortRun();
+  g_wizard.userCancelled = true;
+  return false;
+}
+
+static void ReportPercentage(int percent) {
+  if (g_engine.showPercentage) g_engine.showPercentage(percent);
+}
+
+// An uninstaller left by an earlier installation can take the new uninstall data when it still
+// ends in the end marker.
+static bool IsReusableUninstaller(const char* path) {
+  FileHandle file = OpenForReading(path);
+  if (file == INVALID_FILE) return false;
+  ChunkHeader tail = {};
+  bool reusable = FileSize(file) >= sizeof tail && SeekFromEnd(file, -(int32_t)sizeof tail) &&
+                  ReadExact(file, &tail, sizeof tail) == ReadOk && tail.id == ChunkDataStream &&
+                  (tail.kind & ChunkKind::EndMarker);
+  CloseFile(file);
+  return reusable;
+}
+
+static void RecordUninstaller() {
+  CopyText(g_run.uninstallerPath, PathCapacity, g_run.destination);
+  CopyText(g_run.uninstallerFolder, PathCapacity, g_run.destination);
+  const char* slash = FindLastChar(g_run.uninstallerFolder, '\\');
+  if (slash) g_run.uninstallerFolder[slash - g_run.uninstallerFolder + 1] = '\0';
+}
+
+// The file-times block, when the entry has one that lies inside its record.
+static const FileTimesBlock* FileTimesOf(const FileEntry* entry) {
+  if (!(entry->flags & FileFlags::HasFileTimes)) return nullptr;
+  uint32_t offset = sizeof(FileEntry);
+  if (entry->flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage)) offset += sizeof(VersionBlock);
+  if (entry->recordSize < offset + sizeof(FileTimesBlock)) return nullptr;
+  return (const FileTimesBlock*)((const uint8_t*)entry + offset);
+}
+
+// Ends the call of a stopped run: the temporary file of this entry goes.
+static int StopRun() {
+  CloseFile(g_engine.output);
+  g_engine.output = INVALID_FILE;
+  if (g_engine.tempName[0]) DeleteFileA(g_engine.tempName);
+  g_engine.tempName[0] = '\0';
+  if (g_engine.runResultCode != 0) LogEntryFailure();
+  return 0;
+}
+
+// The next entry that has a destination, or null at the end of the list. *inUse and
+// *isUninstaller describe it.
+static FileEntry* NextEntryToHandle(bool* inUse, bool* isUninstaller) {
+  for (;;) {
+    g_engine.tempName[0] = '\0';
+    g_engine.currentIndex++;
+    if (g_engine.currentIndex >= (int)g_language.fileCount || !g_engine.currentEntry) return nullptr;
+    FileEntry* entry = g_engine.currentEntry;
+    g_engine.currentEntry = NextFileEntry(entry);
+    uint16_t packageStatus = entry->status;
+    entry->status = 0;
+    *inUse = ResolveDestination(entry);
+    if (!g_run.destination[0]) continue;
+    *isUninstaller = (packageStatus & FileStatus::UninstallerEntry) != 0;
+    if (*isUninstaller) {
+      RecordUninstaller();
+      if ((g_language.set->settings->settingsFlags & SettingsFlags::ReuseUninstaller) &&
+          IsReusableUninstaller(g_run.destination)) {
+        LogEntryOutcome("existing uninstaller kept");
+        continue;
+      }
+    }
+    return entry;
+  }
+}
+
+// Writes the temporary file's contents. 0, or the run result code (-1: the user cancelled, no
+// code). *count and *sum receive the unpacked byte count and checksum.
+static int FillTemporaryFile(const FileEntry* entry, bool isUninstaller, uint32_t* count, uint32_t* sum) {
+  const char* name = FindEntryString(entry, StringName);
+  if (isUninstaller && g_package.uninstallerImage &&
+      WriteExact(g_engine.output, g_package.uninstallerImage, g_package.uninstallerImageSize) != WriteOk) {
+    SetErrorFileName(name);
+    return 19;
+  }
+  int seek = SeekToEntryData(entry->dataOffset);
+  // 15 means the user gave up at the disk prompt; without a prompt a missing volume is a read
+  // failure like any other.
+  if (seek == 15 && g_wizard.wizardResult == ResultCancel) return seek;
+  if (seek != 0 || g_stream.data.handle == INVALID_FILE) {
+    SetErrorFileName(name);
+    return 18;
+  }
+  int unpacked = UnpackToFile(g_engine.output, &g_stream.data.handle, entry->storedLength, count, sum);
+  if (g_wizard.wizardResult == ResultCancel) return -1;
+  if (unpacked != StreamOk) return MapStreamError(unpacked, name, name);
+  const FileTimesBlock* times = isUninstaller ? nullptr : FileTimesOf(entry);
+  if (times)
+    SetFileTime((HANDLE)g_engine.output, (const FILETIME*)times->creation,
+                (const FILETIME*)times->lastAccess, (const FILETIME*)times->lastWrite);
+  return 0;
+}
+
+// Hands the temporary file to the overwrite rules; status tells what became of it.
+static void PlaceTemporaryFile(FileEntry* entry, bool inUse) {
+  const char* destination = g_run.destination;
+  if (entry->destinationKind == DestFonts && FileExists(destination)) {
+    RemoveFont(destination);
+    inUse = IsFileLocked(destination);
+  }
+  if (entry->destinationKind == DestSharedFile || (entry->flags & FileFlags::Component)) {
+    uint32_t length = (uint32_t)TextLength(g_engine.tempName) + 1;
+    char* pending = (char*)AllocateMemory(length);
+    if (!pending) {
+      g_engine.runResultCode = 12;
+      SetErrorFileName(FindEntryString(entry, StringName));
+      return;
+    }
+    CopyText(pending, length, g_engine.tempName);
+    SetPendingTemp(entry, pending);
+    entry->status = FileStatus::Deferred;
+    return;
+  }
+  if (inUse) {
+    if (ScheduleReplaceAtRestart(destination, g_engine.tempName)) {
+      g_engine.restartNeeded = 1;
+      entry->status = FileStatus::ReplaceAtRestart;
+    } else {
+      entry->status = FileStatus::CannotReplace;
+    }
+  } else {
+    ReplaceNow(entry, g_engine.tempName);
+  }
+  if (entry->status == FileStatus::CannotReplace) {
+    g_engine.runResultCode = 22;
+    SetErrorFileName(destination);
+    return;
+  }
+  if (entry->options & FileOptions::ReadOnly) {
+    const char* target = entry->status == FileStatus::ReplaceAtRestart ? g_engine.tempName : destination;
+    SetFileAttributesA(target, GetFileAttributesA(target) | FILE_ATTRIBUTE_READONLY);
+  }
+}
+
+static bool CountsAsPresent(int status) {
+  return status == FileStatus::Updated || status == FileStatus::Installed ||
+         status == FileStatus::ReplaceAtRestart || status == FileStatus::Unchanged;
+}
+
+static void AfterPlacement(FileEntry* entry) {
+  int status = entry->status;
+  if ((entry->flags & FileFlags::SharedCount) && entry->destinationKind != DestInstallDirTree &&
+      CountsAsPresent(status))
+    IncrementSharedCount();
+  bool placed = status == FileStatus::Updated || status == FileStatus::Installed;
+  if (entry->destinationKind == DestFonts && placed) InstallFont(g_run.destination);
+  if ((entry->flags & FileFlags::Component) &&
+      (placed || status == FileStatus::ReplaceAtRestart ||
+       (status == FileStatus::Unchanged && g_run.registerUnchanged)))
+    RegisterComponent(entry);
+  if (entry->flags & FileFlags::ScreenSaver) g_run.screenSaverEntry = entry;
+}
+
+int InstallNextEntry() {
+  bool inUse = false, isUninstaller = false;
+  FileEntry* entry = NextEntryToHandle(&inUse, &isUninstaller);
+  if (!entry) return StopRun();
+  int percent = (g_engine.currentIndex + 1) * 100 / (int)g_language.fileCount;
+  const char* destination = g_run.destination;
+
+  if ((entry->flags & FileFlags::OnSourceMedia) || !(entry->flags & FileFlags::OsBits & g_run.osKind)) {
+    LogEntryOutcome((entry->flags & FileFlags::OnSourceMedia) ? "on the source media" : "not for this system");
+    ReportPercentage(percent);
+    return 1;
+  }
+  if (entry->flags & FileFlags::DirectoryEntry) {
+    CreateFolderPath(destination);
+    LogEntryOutcome("folder");
+    ReportPercentage(percent);
+    return 1;
+  }
+
+  bool write = !((entry->flags & FileFlags::OnlyIfAbsent) && FileExists(destination)) &&
+               !(inUse && IsIdenticalFile(destination, entry->size, entry->checksum));
+  g_engine.runResultCode = 0;
+  if (!write) {
+    entry->status = FileStatus::Unchanged;
+  } else {
+    if (GetText(PageProgress, 2)[0] && g_engine.showCurrentFile) g_engine.showCurrentFile(destination);
+    CreateFolderPath(destination);
+    if (!MakeTemporaryName(g_engine.tempName, DestinationCapacity, destination) ||
+        (g_engine.output = CreateNewFile(g_engine.tempName)) == INVALID_FILE) {
+      g_engine.runResultCode = 17;
+      SetErrorFileName(g_engine.tempName);
+      return StopRun();
+    }
+    uint32_t count = 0, sum = 0;
+    int filled = FillTemporaryFile(entry, isUninstaller, &count, &sum);
+    if (filled != 0) {
+      if (filled > 0) g_engine.runResultCode = filled;
+      return StopRun();
+    }
+    CloseFile(g_engine.output);
+    g_engine.output = INVALID_FILE;
+    if (!isUninstaller && (count != entry->size || sum != entry->checksum) && !AskOnDataError())
+      return StopRun();
+    PlaceTemporaryFile(entry, inUse);
+    if (g_engine.runResultCode != 0) return StopRun();
+    g_engine.tempName[0] = '\0';
+    if (isUninstaller) entry->status = 0;
+  }
+  AfterPlacement(entry);
+  LogEntryOutcome(isUninstaller ? "uninstaller written" : StatusName(entry->status));
+  ReportPercentage(percent);
+  return 1;
+}

@@ -1,0 +1,156 @@
+// One install run: prepare (checks, version scan, package data), drive the file loop, finish.
+#include "engine/run_driver.h"
+
+#include <windows.h>
+
+#include "common/memory.h"
+#include "common/text.h"
+#include "engine/engine_state.h"
+#include "engine/file_loop.h"
+#include "engine/folders.h"
+#include "engine/path_macros.h"
+#include "engine/placement.h"
+#include "engine/uninstall_records.h"
+#include "package/messages.h"
+#include "package/store.h"
+#include "package/stream.h"
+#include "package/texts.h"
+#include "package/volumes.h"
+#include "run/run_state.h"
+#include "shell/actions.h"
+#include "shell/shortcuts.h"
+#include "wizard/wizard_state.h"
+
+static bool FolderExists(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int CheckInstallDirectory() {
+  char* directory = g_run.installDirectory;
+  RemoveBackslash(directory);
+  if (!directory[0]) return 5;
+  DWORD n = GetFullPathNameA(directory, PathCapacity, g_run.destination, NULL);
+  if (n > 0 && n < PathCapacity) CopyText(directory, PathCapacity, g_run.destination);
+  if (SetCurrentDirectoryA(directory)) {
+    AddBackslash(directory, PathCapacity);
+    return 0;
+  }
+  const char* question = GetText(SectionMessages, 6);
+  if (question[0] && ShowMessage(question, MessageYesNoQuestion) != AnswerYes) return -1;
+  AddBackslash(directory, PathCapacity);
+  if (g_package.previewMode) return 0;
+  CreateFolderPath(directory);
+  RemoveBackslash(directory);
+  bool exists = FolderExists(directory);
+  AddBackslash(directory, PathCapacity);
+  return exists ? 0 : 5;
+}
+
+// Before anything is written, the version rules of every entry that carries them: an entry
+// whose existing file must stay becomes OnlyIfAbsent, so all questions come first.
+static void ScanVersions() {
+  FileEntry* entry = g_language.firstFileEntry;
+  for (uint32_t i = 0; entry && i < g_language.fileCount; i++, entry = NextFileEntry(entry)) {
+    if ((entry->flags & (FileFlags::OnSourceMedia | FileFlags::DirectoryEntry)) ||
+        (entry->status & FileStatus::UninstallerEntry))
+      continue;
+    bool inUse = ResolveDestination(entry);
+    const char* destination = g_run.destination;
+    if (!destination[0] || ((entry->flags & FileFlags::OnlyIfAbsent) && FileExists(destination))) continue;
+    if (inUse && IsIdenticalFile(destination, entry->size, entry->checksum)) continue;
+    if ((entry->flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage)) && !CheckExistingVersion(entry))
+      entry->flags |= FileFlags::OnlyIfAbsent;
+  }
+}
+
+bool PrepareRun() {
+  g_engine.currentEntry = g_language.firstFileEntry;
+  g_engine.currentIndex = -1;
+  g_engine.tempName[0] = '\0';
+  g_stream.data.volumeNumber = 0;
+  g_engine.runResultCode = 0;
+  if (!g_engine.directoryAccepted) {
+    g_engine.runResultCode = CheckInstallDirectory();
+    if (g_engine.runResultCode != 0) return false;
+    if (EstimateSpace()) {
+      g_engine.runResultCode = 11;
+      return false;
+    }
+    g_engine.directoryAccepted = true;
+  }
+  ScanVersions();
+  CopyText(g_run.packagePath, PathCapacity, g_run.sourcePath);
+  if (!OpenDataStream()) {
+    g_engine.runResultCode = 16;
+    SetErrorFileName(g_run.packagePath);
+    return false;
+  }
+  // Only a run from a temporary copy may ask for another disk, and never a quiet one.
+  g_stream.askForDisk = g_run.quietMode ? nullptr : AskForDisk;
+  g_engine.runFlag = true;
+  return true;
+}
+
+static void DispatchWaitingMessages() {
+  MSG message;
+  while (PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE)) {
+    if (!GetMessageA(&message, NULL, 0, 0)) return;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+void RunInstall() {
+  if (!PrepareRun()) return;
+  while (InstallNextEntry() == 1) DispatchWaitingMessages();
+  FinishRun();
+}
+
+void RemovePendingTemps() {
+  FileEntry* entry = g_language.firstFileEntry;
+  for (uint32_t i = 0; entry && i < g_language.fileCount; i++, entry = NextFileEntry(entry)) {
+    char* pending = PendingTempOf(entry);
+    if (!pending) continue;
+    DeleteFileA(pending);
+    FreeMemory(pending);
+    SetPendingTemp(entry, nullptr);
+  }
+}
+
+void AbortRun() {
+  CloseDataStream();
+  RemovePendingTemps();
+  g_engine.runFlag = false;
+}
+
+void FinishRun() {
+  if (g_engine.runResultCode == 0 && g_engine.runFlag)
+    PlaceDeferredFiles();
+  else
+    RemovePendingTemps();
+  CloseDataStream();
+  if (g_engine.runResultCode == 0) {
+    if (g_run.uninstallerPath[0])
+      WriteUninstallData(g_run.uninstallerPath);
+    else
+      CreateShortcuts(INVALID_FILE);
+    if (!g_package.previewMode) RememberInstallDirectory();
+    RunActions(AfterInstall, EveryEntry, 1);
+  }
+  if (!g_package.previewMode) GoToPage(PageEnd);
+  g_engine.runFlag = false;
+}
+
+void GoToPage(int kind) {
+  const uint8_t* sequence = g_language.set->settings->pageSequence;
+  for (int i = 0; i < (int)sizeof g_language.set->settings->pageSequence && sequence[i] != PageSequenceEnd; i++) {
+    if (sequence[i] == kind) {
+      g_wizard.pageIndex = i - 1;
+      g_wizard.wizardResult = ResultNext;
+      return;
+    }
+  }
+}
+
+void SetWizardCommand(int command) { g_wizard.wizardResult = command; }

@@ -1,0 +1,45 @@
+// The install run: the directory check and the space estimate, preparing a run, driving the file
+// loop, finishing it, and the abort of a cancelled run.
+#pragma once
+#include <stdint.h>
+
+// True when the run can start; false with the run result code set (-1 when the user declined to
+// create the install directory).
+bool PrepareRun();
+// PrepareRun, the file loop with every waiting window message dispatched between entries, then
+// FinishRun. Nothing more when PrepareRun fails.
+void RunInstall();
+// Second pass (or removal of pending files), the lasting records and post-install actions of a
+// successful run, the move to the end page.
+void FinishRun();
+// Closes the package data, deletes the pending temporary files, clears the run flag.
+void AbortRun();
+void RemovePendingTemps();
+
+// 0 when the install directory is usable (it then ends with a backslash), 5 when invalid, -1 when
+// the user declined to create it.
+int CheckInstallDirectory();
+// True when the free space of the install directory's drive is not enough.
+bool EstimateSpace();
+
+// Free space in KiB; -1 when it cannot be determined, -2 when at least 4 TiB are free.
+// clusterKiB (may be null) receives the cluster size in KiB, 1 when unknown.
+int32_t GetFreeSpaceKiB(const char* path, uint32_t* clusterKiB);
+
+// The arithmetic of the estimate, apart from the system so that it can be checked with any
+// figures. Sizes in bytes, cluster in bytes.
+int32_t FreeKiBFromBytes(uint32_t high, uint32_t low);
+int32_t FreeKiBFromClusters(uint32_t bytesPerSector, uint32_t sectorsPerCluster, uint32_t freeClusters);
+uint32_t ClusterKiB(uint32_t bytesPerSector, uint32_t sectorsPerCluster);
+uint32_t RoundUpToCluster(uint32_t size, uint32_t cluster);
+// Bytes an entry of size adds on a drive where an existing file of existingSize (when exists)
+// is replaced.
+uint32_t AddedBytes(uint32_t size, bool exists, uint32_t existingSize, uint32_t cluster);
+// True when need plus the largest file (both whole clusters) do not fit in availableKiB; an
+// unknown (-1) or huge (-2) free space never is too small.
+bool SpaceTooSmall(uint64_t needBytes, uint64_t largestBytes, int32_t availableKiB);
+
+// Page navigation for the page manager: show the first page of kind next / set the wizard result
+// (Back 1045, Next 1, Cancel 2).
+void GoToPage(int kind);
+void SetWizardCommand(int command);

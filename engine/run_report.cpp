@@ -1,0 +1,37 @@
+#include "engine/run_report.h"
+
+#include "common/text.h"
+#include "engine/engine_state.h"
+#include "package/texts.h"
+#include "run/run_log.h"
+#include "run/run_state.h"
+
+void FormatResultMessage(char* message, unsigned capacity, int code) {
+  FormatWithText(message, capacity, GetText(SectionMessages, code), g_run.errorFileName);
+  // Messages carry line breaks; a log line must not.
+  for (char* c = message; *c; c++)
+    if (*c == '\r' || *c == '\n') *c = ' ';
+}
+
+void LogEntryOutcome(const char* outcome) {
+  FormatArg args[2] = {TextArg(g_run.destination), TextArg(outcome)};
+  LogLine("File %s: %s", args, 2);
+}
+
+void LogEntryFailure() {
+  char message[1024];
+  FormatResultMessage(message, sizeof message, g_engine.runResultCode);
+  FormatArg args[3] = {TextArg(g_run.destination), NumberArg(g_engine.runResultCode), TextArg(message)};
+  LogLine("File %s: failed, result code %d: %s", args, 3);
+}
+
+void LogRunResult() {
+  int code = g_engine.runResultCode;
+  char message[1024];
+  if (code == 0)
+    CopyText(message, sizeof message, "success");
+  else
+    FormatResultMessage(message, sizeof message, code);
+  FormatArg args[2] = {NumberArg(code), TextArg(message)};
+  LogLine("Result code %d: %s", args, 2);
+}

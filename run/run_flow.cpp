@@ -1,0 +1,208 @@
+#include "run/run_flow.h"
+
+#include <windows.h>
+
+#include "common/seams.h"
+#include "common/text.h"
+#include "engine/engine_state.h"
+#include "engine/path_macros.h"
+#include "engine/restart_schedule.h"
+#include "package/store.h"
+#include "package/stream.h"
+#include "package/texts.h"
+#include "run/command_line.h"
+#include "run/quiet_mode.h"
+#include "run/run_log.h"
+#include "run/run_state.h"
+#include "run/startup.h"
+#include "run/temporary_copy.h"
+#include "shell/actions.h"
+#include "wizard/background_window.h"
+#include "wizard/message_pump.h"
+#include "wizard/wizard_state.h"
+
+// The restart-needed value once the user accepted the restart.
+static const int RestartAccepted = 16;
+
+bool HasActionsAfterRestart() {
+  FileEntry* entry = g_language.firstFileEntry;
+  for (uint32_t i = 0; entry && i < g_language.fileCount; ++i, entry = NextFileEntry(entry)) {
+    uint32_t kind = entry->flags & FileFlags::ActionKindMask;
+    if (kind == ActionNone) continue;
+    if (kind == AfterInstall || kind == EndPageShown) {
+      if (entry->flags & FileFlags::DeferAfterRestart) return true;
+      continue;
+    }
+    return true;  // the later kinds always come after the restart
+  }
+  return false;
+}
+
+void ProgramPathRoot(char* root, unsigned capacity, const char* path) {
+  if (path[0] == '\\' && path[1] == '\\')
+    CopyText(root, capacity, path);
+  else if (path[0] && path[1] == ':')
+    CopyTextPart(root, capacity, path, 3);
+  else
+    CopyText(root, capacity, path);
+}
+
+static void PumpPendingMessages() { PumpMessages(false); }
+
+// Nobody may be asked in the quiet mode: every question takes its default button, and a box
+// with nothing to choose is only logged.
+static int AnswerWithoutAsking(void*, const char* text, const char*, unsigned type) {
+  int answer = DefaultButtonOf(type);
+  if ((type & MB_TYPEMASK) == MB_OK) {
+    LogLineWithText("Message: %s", text);
+  } else {
+    FormatArg args[2] = {TextArg(text), NumberArg(answer)};
+    LogLine("Question: %s -> answer %d", args, 2);
+  }
+  return answer;
+}
+
+static void LogOptions(const char* commandLine) {
+  LogLineWithText("Command line: %s", commandLine);
+  FormatArg switches[7] = {NumberArg(g_run.continuationLanguage), NumberArg(g_run.tempCopyMode),
+                           NumberArg(g_run.registerUnchanged),    NumberArg(g_run.noRelaunch),
+                           NumberArg(g_run.launchSwitch),         NumberArg(g_run.ignoreDataErrors),
+                           NumberArg(g_run.quietMode)};
+  LogLine("Options: B=%d DEL=%d F=%d H=%d launch=%d R=%d Q=%d", switches, 7);
+  LogLineWithText("Source: %s", g_run.sourcePath);
+  if (g_run.quietInstallDir[0]) LogLineWithText("Install folder (/I): %s", g_run.quietInstallDir);
+}
+
+// The temporary copy deletes itself at the next start of Windows.
+static void ScheduleOwnDeletion() {
+  GetModuleFileNameA(NULL, g_run.destination, DestinationCapacity);
+  ScheduleReplaceAtRestart(g_run.destination, nullptr);
+}
+
+// Only the actions that were held back for the restart; no window.
+static void RunContinuation() {
+  SelectLanguage(g_run.continuationLanguage - 1);
+  RunActions(AfterInstall, EveryEntry, 0);
+  RunActions(EndPageShown, EveryEntry, 0);
+  RunActions(WizardClosed, EveryEntry, 0);
+  if (g_run.launchSwitch) RunActions(OnRequest, ProgramsOnly, 0);
+}
+
+// From a removable disk or CD-ROM the run moves to a copy in the temporary folder, so that the
+// user can change disks. True when the copy took over.
+static bool HandedOverFromRemovableMedia(int showCommand) {
+  if (g_run.tempCopyMode || g_run.noRelaunch) return false;
+  char path[DestinationCapacity];
+  GetModuleFileNameA(NULL, path, sizeof path);
+  ProgramPathRoot(g_run.destination, DestinationCapacity, path);
+  UINT type = GetDriveTypeA(g_run.destination);
+  if (type != DRIVE_REMOVABLE && type != DRIVE_CDROM) return false;
+  return StartFromTemporaryCopy(showCommand, false);
+}
+
+// Without themed controls only the window frames keep visual styles.
+static void ChooseControlStyle() {
+  typedef void(WINAPI * SetThemeAppPropertiesFunction)(DWORD);
+  if (!(g_package.layout->frameFlags & FrameFlags::ThemedControls) && g_run.setThemeAppProperties)
+    ((SetThemeAppPropertiesFunction)g_run.setThemeAppProperties)(1 /* STAP_ALLOW_NONCLIENT */);
+}
+
+static void InstallScreenSaver() {
+  if (g_package.previewMode || g_engine.runResultCode != 0 || !g_run.screenSaverEntry) return;
+  ResolveDestination(g_run.screenSaverEntry);
+  char system[MAX_PATH];
+  UINT n = GetSystemDirectoryA(system, sizeof system);
+  if (n == 0 || n >= sizeof system) return;
+  char command[MAX_PATH + DestinationCapacity + 64];
+  FormatArg args[2] = {TextArg(system), TextArg(g_run.destination)};
+  FormatText(command, sizeof command, "%s\\rundll32.exe desk.cpl,InstallScreenSaver %s", args, 2);
+  WinExec(command, SW_SHOWNORMAL);  // not awaited; a failure goes unnoticed
+}
+
+static void DestroyBackgroundWindow() {
+  if (!g_wizard.backgroundWindow) return;
+  DestroyWindow((HWND)g_wizard.backgroundWindow);
+  // Destroying the window posts the quit message; everything queued before it is handled.
+  if (g_engine.restartNeeded != RestartAccepted) {
+    MSG message;
+    while (GetMessageA(&message, NULL, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  g_wizard.backgroundWindow = nullptr;
+  g_wizard.wizardFrame = nullptr;
+}
+
+static void EndNormalRun(int showCommand) {
+  bool quiet = g_run.quietMode;
+  // The screen saver's installation opens a window: not in the quiet mode.
+  if (!quiet) InstallScreenSaver();
+  if (g_wizard.backgroundWindow) ShowWindow((HWND)g_wizard.backgroundWindow, SW_HIDE);
+  if (g_engine.restartNeeded != 0 && g_engine.runResultCode == 0 && !g_package.previewMode &&
+      !g_wizard.userCancelled && HasActionsAfterRestart())
+    StartFromTemporaryCopy(showCommand, true);
+  DestroyBackgroundWindow();
+  // Nobody closed a wizard or asked for anything in the quiet mode.
+  if (!quiet && !g_package.previewMode && g_engine.restartNeeded == 0 && !g_wizard.userCancelled &&
+      g_engine.runResultCode == 0) {
+    RunActions(WizardClosed, EveryEntry, 1);
+    if (g_run.launchSwitch) RunActions(OnRequest, ProgramsOnly, 1);
+  }
+}
+
+// Steps of a normal run up to the end of the wizard (or of the quiet installation); gives the
+// pending exit code.
+static int RunNormal(int showCommand) {
+  if (!RegisterBackgroundClass()) return ExitPackageFailure;
+  if (HandedOverFromRemovableMedia(showCommand)) return 0;
+  if (!LoadPackage()) return ExitPackageFailure;
+  if (g_run.quietMode) {
+    if (!CreateHiddenBackgroundWindow()) return ExitPackageFailure;
+    RunQuietInstall();
+  } else {
+    ChooseControlStyle();
+    if (!CreateBackgroundWindow()) return ExitPackageFailure;
+    // The page manager's walk through the pages comes here once the wizard has one.
+  }
+  EndNormalRun(showCommand);
+  return 0;
+}
+
+int RunSetup(void* instance, const char* commandLine, int showCommand) {
+  InitResult init = InitRun(instance);
+  if (init == InitOtherRunActive) return 0;
+  int pending = 0;
+  if (init == InitOutOfMemory) {
+    pending = ExitPackageFailure;
+  } else {
+    g_run.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    g_run.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    ParseCommandLine(commandLine);
+    if (g_run.logPath[0]) OpenRunLog(g_run.logPath);
+    LogOptions(commandLine ? commandLine : "");
+    if (g_run.quietMode) g_seams.messageBox = AnswerWithoutAsking;
+    g_stream.pumpMessages = PumpPendingMessages;
+    if (g_run.tempCopyMode) ScheduleOwnDeletion();
+
+    if (g_run.continuationLanguage != 0) {
+      if (LoadPackage())
+        RunContinuation();
+      else
+        pending = ExitPackageFailure;
+    } else {
+      pending = RunNormal(showCommand);
+    }
+  }
+
+  if (g_package.loaded) FreePackage();
+  EndRun();
+  // Nobody accepted a restart in the quiet mode: Windows is never restarted from it.
+  if (g_engine.restartNeeded == RestartAccepted && !g_run.quietMode) g_seams.restartWindows(g_run.isNt);
+
+  int exitCode = pending == 0 ? g_engine.runResultCode : pending;
+  if (g_engine.restartNeeded != 0) exitCode = ExitRestartNeeded;
+  LogLineWithNumber("Exit code: %d", exitCode);
+  CloseRunLog();
+  return exitCode;
+}

@@ -1,0 +1,92 @@
+#include "run/startup.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+
+#include "common/checksum.h"
+#include "common/memory.h"
+#include "common/system_library.h"
+#include "common/text.h"
+#include "package/texts.h"
+#include "run/os_facts.h"
+#include "run/run_state.h"
+#include "wizard/background_window.h"
+
+uint32_t InstanceIdentity(const char* path) {
+  return RollingChecksum(0, path, TextLength(path));
+}
+
+bool BringOtherRunToFront(uint32_t identity) {
+  HWND other = FindWindowA(BackgroundClassName, NULL);
+  if (!other) return false;
+  LRESULT reply = SendMessageA(other, IdentityQueryMessage, IdentityQueryWParam, IdentityQueryLParam);
+  if ((uint32_t)reply != identity) return false;
+  HWND popup = GetLastActivePopup(other);
+  BringWindowToTop(other);
+  if (IsIconic(other)) ShowWindow(other, SW_RESTORE);
+  if (popup && popup != other) BringWindowToTop(popup);
+  return true;
+}
+
+static char* NewPathBuffer(uint32_t capacity = PathCapacity) {
+  return (char*)AllocateMemory(capacity);
+}
+
+static void LoadLibraries() {
+  HMODULE theme = (HMODULE)LoadSystemLibrary("uxtheme.dll");
+  g_run.themeLibrary = theme;
+  if (theme) g_run.setThemeAppProperties = (void*)GetProcAddress(theme, "SetThemeAppProperties");
+  InitCommonControls();
+
+  g_run.richEditLibrary = LoadSystemLibrary("riched20.dll");
+  g_run.richEdit2Available = g_run.richEditLibrary != nullptr;
+  if (!g_run.richEditLibrary) g_run.richEditLibrary = LoadSystemLibrary("riched32.dll");
+}
+
+InitResult InitRun(void* instance) {
+  g_run.sourcePath = NewPathBuffer();
+  if (!g_run.sourcePath) return InitOutOfMemory;
+  DWORD n = GetModuleFileNameA(NULL, g_run.sourcePath, PathCapacity);
+  if (n >= PathCapacity) g_run.sourcePath[PathCapacity - 1] = 0;
+  g_run.instanceIdentity = InstanceIdentity(g_run.sourcePath);
+  if (BringOtherRunToFront(g_run.instanceIdentity)) {
+    ReleaseMemory(g_run.sourcePath);
+    return InitOtherRunActive;
+  }
+
+  g_language.index = -1;
+  g_run.instance = instance;
+  g_run.launchSwitch = true;
+  ReadOsFacts();
+  OleInitialize(NULL);
+  LoadLibraries();
+
+  g_run.packagePath = NewPathBuffer();
+  g_run.installDirectory = NewPathBuffer();
+  g_run.destination = NewPathBuffer(DestinationCapacity);
+  g_run.scratchPath = NewPathBuffer();
+  g_run.errorFileName = NewPathBuffer();
+  g_run.uninstallerPath = NewPathBuffer();
+  g_run.uninstallerFolder = NewPathBuffer();
+  g_run.quietInstallDir = NewPathBuffer();
+  g_run.logPath = NewPathBuffer();
+  bool allocated = g_run.packagePath && g_run.installDirectory && g_run.destination && g_run.scratchPath &&
+         g_run.errorFileName && g_run.uninstallerPath && g_run.uninstallerFolder &&
+         g_run.quietInstallDir && g_run.logPath;
+  return allocated ? InitProceed : InitOutOfMemory;
+}
+
+void EndRun() {
+  char** buffers[] = {&g_run.sourcePath,      &g_run.packagePath,     &g_run.installDirectory,
+                      &g_run.destination,     &g_run.scratchPath,     &g_run.errorFileName,
+                      &g_run.uninstallerPath, &g_run.uninstallerFolder, &g_run.quietInstallDir,
+                      &g_run.logPath};
+  for (char** buffer : buffers) ReleaseMemory(*buffer);
+  if (g_run.richEditLibrary) FreeLibrary((HMODULE)g_run.richEditLibrary);
+  g_run.richEditLibrary = nullptr;
+  if (g_run.themeLibrary) FreeLibrary((HMODULE)g_run.themeLibrary);
+  g_run.themeLibrary = nullptr;
+  g_run.setThemeAppProperties = nullptr;
+  OleUninitialize();
+}

@@ -1,0 +1,74 @@
+// Writing a setup file: the stub, the package right after it, and the volume files beside it.
+// Everything is written under temporary names first and renamed at the end, so a failure leaves
+// neither a half-written setup file nor stray volumes.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/builder/builder.h"
+
+namespace {
+
+bool WriteWholeFile(const std::string& path, const Bytes& head, const Bytes& tail) {
+  FILE* file = fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool ok = fwrite(head.data(), 1, head.size(), file) == head.size() &&
+            fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+  return fclose(file) == 0 && ok;
+}
+
+bool HoldsSignature(const Bytes& bytes) {
+  Bytes signature;
+  AppendSignature(&signature);
+  return std::search(bytes.begin(), bytes.end(), signature.begin(), signature.end()) != bytes.end();
+}
+
+}  // namespace
+
+bool BuildSetupFile(const nlohmann::json& manifest, const std::string& baseDir, const std::string& stubPath,
+                    const std::string& outputPath, std::string* error) {
+  Bytes stub;
+  if (!stubPath.empty() && !ReadWholeFile(stubPath, &stub)) {
+    *error = "cannot read stub \"" + stubPath + "\"";
+    return false;
+  }
+  if (HoldsSignature(stub)) {
+    *error = "stub \"" + stubPath + "\" holds the package signature: the package would not be found";
+    return false;
+  }
+  // The signature is looked for from this offset on only.
+  if (stub.size() < PackageSearchStart) stub.resize(PackageSearchStart, 0);
+  if (stub.size() + PackageMagicSize > PackageSearchEnd) {
+    *error = "stub \"" + stubPath + "\" is " + std::to_string(stub.size()) +
+             " bytes: the signature must end within the first 200000 bytes";
+    return false;
+  }
+  BuiltPackage built;
+  if (!BuildPackage(manifest, baseDir, &built, error)) return false;
+
+  std::vector<std::string> finals = {outputPath};
+  for (size_t k = 0; k < built.volumes.size(); ++k) finals.push_back(VolumeFileName(outputPath, (int)k + 1));
+  std::vector<std::string> temporaries;
+  bool ok = true;
+  for (size_t i = 0; i < finals.size() && ok; ++i) {
+    std::string temporary = finals[i] + ".partial";
+    temporaries.push_back(temporary);
+    ok = i == 0 ? WriteWholeFile(temporary, stub, built.package) : WriteWholeFile(temporary, {}, built.volumes[i - 1]);
+    if (!ok) *error = "cannot write \"" + finals[i] + "\"";
+  }
+  for (size_t i = 0; i < temporaries.size() && ok; ++i)
+    if (rename(temporaries[i].c_str(), finals[i].c_str()) != 0) {
+      *error = "cannot write \"" + finals[i] + "\"";
+      ok = false;
+    }
+  if (!ok) {
+    for (const std::string& name : temporaries) unlink(name.c_str());
+    return false;
+  }
+  // Volumes of an earlier build with more of them would be read as part of this one.
+  for (int k = (int)built.volumes.size() + 1; access(VolumeFileName(outputPath, k).c_str(), F_OK) == 0; ++k)
+    unlink(VolumeFileName(outputPath, k).c_str());
+  return true;
+}

@@ -1,0 +1,122 @@
+#include "wizard/background_window.h"
+
+#include <windows.h>
+
+#include "package/store.h"
+#include "package/texts.h"
+#include "run/run_state.h"
+#include "run/startup.h"
+#include "wizard/wizard_state.h"
+
+ScreenCentre g_screenCentre;
+
+// The wizard frame's own procedure belongs to the page manager; until the frame has one, the
+// frame is an empty dialog that leaves every message to the dialog manager.
+static INT_PTR CALLBACK MinimalFrameDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+uint16_t RegisterBackgroundClass() {
+  WNDCLASSA windowClass = {};
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = (WNDPROC)BackgroundWindowProc;
+  windowClass.hInstance = (HINSTANCE)g_run.instance;
+  windowClass.hIcon = LoadIconA((HINSTANCE)g_run.instance, MAKEINTRESOURCEA(BackgroundIconResource));
+  windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
+  // The window paints all of itself, so it is never erased first.
+  windowClass.hbrBackground = (HBRUSH)GetStockObject(NULL_BRUSH);
+  windowClass.lpszClassName = BackgroundClassName;
+  return RegisterClassA(&windowClass);
+}
+
+// Full screen: the whole screen. Windowed: a captioned window whose client area is exactly the
+// wizard's size, centred on the screen.
+static void ChooseFrame(const LayoutRecord* layout, DWORD* style, RECT* rect, int* frameTemplate) {
+  if (layout->flags & LayoutFlags::FullScreen) {
+    *style = (layout->flags & LayoutFlags::FramedFullScreen) ? WS_OVERLAPPEDWINDOW : WS_POPUP;
+    *style |= WS_CLIPCHILDREN;
+    if (layout->flags & LayoutFlags::Maximized) *style |= WS_MAXIMIZE;
+    SetRect(rect, 0, 0, g_run.screenWidth, g_run.screenHeight);
+    *frameTemplate = FullScreenFrameTemplate;
+    return;
+  }
+  *style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  SetRect(rect, 0, 0, layout->frameWidth, layout->frameHeight);
+  AdjustWindowRectEx(rect, *style, FALSE, 0);
+  int dx = (g_run.screenWidth - (rect->right - rect->left)) / 2;
+  int dy = (g_run.screenHeight - (rect->bottom - rect->top)) / 2;
+  OffsetRect(rect, dx > 0 ? dx : 0, dy > 0 ? dy : 0);
+  *frameTemplate = WindowedFrameTemplate;
+}
+
+int CreateBackgroundWindow() {
+  DWORD style;
+  RECT rect;
+  int frameTemplate;
+  ChooseFrame(g_package.layout, &style, &rect, &frameTemplate);
+  HWND background = CreateWindowExA(0, BackgroundClassName, GetText(7, 0), style, rect.left, rect.top,
+                                    rect.right - rect.left, rect.bottom - rect.top, NULL, NULL,
+                                    (HINSTANCE)g_run.instance, NULL);
+  if (!background) return 0;
+  g_wizard.backgroundWindow = background;
+  g_screenCentre.x = g_run.screenWidth / 2;
+  g_screenCentre.y = g_run.screenHeight / 2;
+  HWND frame = CreateDialogParamA((HINSTANCE)g_run.instance, MAKEINTRESOURCEA(frameTemplate),
+                                  background, MinimalFrameDialogProc, 0);
+  if (!frame) {
+    g_wizard.backgroundWindow = nullptr;
+    DestroyWindow(background);
+    return 0;
+  }
+  g_wizard.wizardFrame = frame;
+  ShowWindow(background, SW_SHOWNORMAL);
+  UpdateWindow(background);
+  return 1;
+}
+
+int CreateHiddenBackgroundWindow() {
+  HWND window = CreateWindowExA(0, BackgroundClassName, GetText(7, 0), WS_POPUP, 0, 0, 0, 0, NULL, NULL,
+                                (HINSTANCE)g_run.instance, NULL);
+  g_wizard.backgroundWindow = window;
+  return window != NULL;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+static void OnActivateApp(WPARAM active) {
+  // The frame's caption follows the application's activation.
+  if (g_wizard.wizardFrame) PostMessageA((HWND)g_wizard.wizardFrame, WM_NCACTIVATE, active, 0);
+}
+
+// Gives true when the command was handled here and must not reach the default handler.
+static bool OnSysCommand(WPARAM command) {
+  switch (command & 0xFFF0) {
+    case SC_MAXIMIZE:
+    case SC_RESTORE:
+      if (g_wizard.wizardFrame) ShowWindow((HWND)g_wizard.wizardFrame, SW_SHOWNORMAL);
+      return false;
+    case SC_CLOSE:
+      // Closing the background acts as the Cancel button; it never closes the window itself.
+      if (g_wizard.buttonBar)
+        PostMessageA((HWND)g_wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
+      else
+        g_wizard.wizardResult = ResultCancel;
+      return true;
+    default: return false;
+  }
+}
+
+intptr_t __stdcall BackgroundWindowProc(void* window, unsigned message, uintptr_t wParam, intptr_t lParam) {
+  switch (message) {
+    case WM_ACTIVATEAPP: OnActivateApp(wParam); break;
+    case WM_NCDESTROY: PostQuitMessage(0); break;
+    case WM_SYSCOMMAND:
+      if (OnSysCommand(wParam)) return 0;
+      break;
+    case IdentityQueryMessage:
+      // How a second run of the same program file recognises this one.
+      if (wParam == IdentityQueryWParam && lParam == IdentityQueryLParam) return (intptr_t)g_run.instanceIdentity;
+      break;
+    default: break;
+  }
+  return DefWindowProcA((HWND)window, message, wParam, lParam);
+}
