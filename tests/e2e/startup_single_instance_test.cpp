@@ -40,3 +40,35 @@ TEST(StartupSingleInstance, SecondRunOfTheSameFileBringsTheFirstToTheFront) {
   Bytes report = ReadBytes(ToUnixPath(dir + "\\report"));
   EXPECT_EQ(std::string(report.begin(), report.end()), "restored=1 popup_on_top=1");
 }
+
+// Two real runs of one setup file: the first, in the quiet mode, waits for a program its
+// installation started (hold_until.exe, until the test lets it go) and keeps answering the
+// identity query meanwhile; the second exits with 0 before it even reads its options (it
+// writes no log).
+TEST(StartupSingleInstance, SecondQuietRunOfTheSameFileEndsAtOnce) {
+  std::string dir = FreshFolder("two_runs");
+  std::string setup = dir + "\\setup.exe";
+  nlohmann::json manifest = {
+      {"product", "Two Runs"},
+      {"files",
+       {{{"source", HelperProgram("hold_until")},
+         {"name", "hold_until.exe"},
+         {"flags", {"AfterInstall", "WaitForExit", "OsNt6"}},
+         {"runArguments", dir}}}},
+  };
+  ASSERT_TRUE(WriteSetupFile(setup, PackageOf(manifest)));
+
+  BackgroundRun first(setup, "/Q /I \"" + dir + "\\app\" /L first.log", dir);
+  ASSERT_TRUE(PollUntil([&] { return FileExistsOnHost(ToUnixPath(dir + "\\held")); }, 60));
+
+  RunResult second = RunWindows(setup, "/Q /I \"" + dir + "\\other\" /L second.log", dir, 60);
+  ASSERT_TRUE(second.finished) << second.output;
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_FALSE(FileExistsOnHost(ToUnixPath(dir + "\\second.log")));
+  EXPECT_FALSE(FileExistsOnHost(ToUnixPath(dir + "\\other")));
+
+  WriteBytes(ToUnixPath(dir + "\\stop"), {});
+  RunResult firstEnd = first.Wait();
+  ASSERT_TRUE(firstEnd.finished) << firstEnd.output;
+  EXPECT_EQ(firstEnd.exitCode, 0);
+}

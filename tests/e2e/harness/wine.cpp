@@ -44,9 +44,15 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back((char*)a.c_str());
   args.push_back(nullptr);
-  std::vector<std::string> envText;
-  for (char** e = environ; *e; ++e) envText.push_back(*e);
-  for (const std::string& e : extraEnv) envText.push_back(e);
+  // The extra texts replace variables of the same name.
+  std::vector<std::string> envText = extraEnv;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& extra : extraEnv)
+      if (entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0) replaced = true;
+    if (!replaced) envText.push_back(entry);
+  }
   std::vector<char*> envp;
   for (const std::string& e : envText) envp.push_back((char*)e.c_str());
   envp.push_back(nullptr);
@@ -96,10 +102,11 @@ bool WaitSpawned(Spawned& s, int boundSeconds, int* status, std::string* output)
 }
 
 Spawned SpawnThroughLauncher(const std::string& program, const std::string& arguments,
-                             const std::string& workingDir) {
+                             const std::string& workingDir, std::vector<std::string> environment = {}) {
   std::string commandLine = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
   std::string cwd = workingDir.empty() ? DriveC() : ToUnixPath(workingDir);
-  return Spawn({"wine", HelperProgram("exitcode")}, {"TOVIK_COMMAND_LINE=" + commandLine}, cwd);
+  environment.push_back("TOVIK_COMMAND_LINE=" + commandLine);
+  return Spawn({"wine", HelperProgram("exitcode")}, environment, cwd);
 }
 
 RunResult ResultOf(bool ended, int status, const std::string& output) {
@@ -143,8 +150,8 @@ std::string ToWindowsPath(const std::string& unixPath) {
 }
 
 RunResult RunWindows(const std::string& program, const std::string& arguments, const std::string& workingDir,
-                     int boundSeconds) {
-  Spawned s = SpawnThroughLauncher(program, arguments, workingDir);
+                     int boundSeconds, const std::vector<std::string>& extraEnvironment) {
+  Spawned s = SpawnThroughLauncher(program, arguments, workingDir, extraEnvironment);
   if (s.pid < 0) return RunResult();
   int status = 0;
   std::string output;

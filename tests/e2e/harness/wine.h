@@ -32,8 +32,10 @@ struct RunResult {
 // Runs program (a C:\ path) with the exact command-line text arguments under Wine, through
 // exitcode.exe so that the whole exit code comes back; workingDir (a C:\ path) may be empty.
 // Waits at most boundSeconds (a safety bound against a hung program, never a measurement).
+// extraEnvironment holds NAME=VALUE texts added to the environment of the run.
 RunResult RunWindows(const std::string& program, const std::string& arguments,
-                     const std::string& workingDir = "", int boundSeconds = 120);
+                     const std::string& workingDir = "", int boundSeconds = 120,
+                     const std::vector<std::string>& extraEnvironment = {});
 
 // A Windows program started without waiting; the destructor waits for it (and kills it once the
 // bound has passed).
