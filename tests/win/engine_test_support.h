@@ -365,7 +365,8 @@ class FileHolder {
     DeleteFileA((path + ".held").c_str());
     started_ = CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process_) != 0;
     // A bound against a holder that never starts, not a measured wait.
-    for (int i = 0; started_ && i < 600 && !Exists(path + ".held"); i++) Sleep(50);
+    for (int i = 0; started_ && i < 600 && !Exists(path + ".held"); i++)
+      if (WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0) break;  // it could not open the file
   }
   bool Holding() const { return started_ && Exists(path_ + ".held"); }
   void Release() {
