@@ -1,4 +1,4 @@
-cmake_policy(SET CMP0130 NEW)
+cmake_minimum_required(VERSION 3.20)
 # Build checks of the program image: its size, and that the six package signature bytes never
 # stand in sequence in it (the first occurrence in the file marks the package start).
 file(SIZE ${STUB} size)

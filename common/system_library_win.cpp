@@ -17,3 +17,12 @@ void* LoadSystemLibrary(const char* name) {
   // The altered search path makes the library's own imports come from its folder too.
   return LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
+
+void RestrictLibrarySearchToSystem() {
+  typedef BOOL(WINAPI * SetDefaultDllDirectoriesFunction)(DWORD);
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  SetDefaultDllDirectoriesFunction setDefault =
+      kernel ? (SetDefaultDllDirectoriesFunction)GetProcAddress(kernel, "SetDefaultDllDirectories") : nullptr;
+  if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  SetDllDirectoryA("");  // older systems: at least not the current folder
+}

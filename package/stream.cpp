@@ -48,11 +48,17 @@ int ReadStream(FileHandle* file, void* buffer, uint32_t count) {
 }
 
 // Reads the method byte and works out the compressed length; false when the method byte cannot
-// be read. A packed length of 0 means "up to the end of the input": the stream's own end stops.
+// be read (a read failure like any other: a missing volume is not damaged data). A packed length
+// of 0 means "up to the end of the input file": the stream's own end stops the unpack.
 static bool ReadItemHeader(FileHandle* input, uint32_t packedLength, uint8_t* method,
                            uint32_t* compressedLength) {
   if (ReadStream(input, method, 1) != 0) return false;
-  *compressedLength = packedLength != 0 ? packedLength - 1 : FileSize(*input);
+  if (packedLength != 0) {
+    *compressedLength = packedLength - 1;
+  } else {
+    uint32_t size = FileSize(*input), position = FilePosition(*input);
+    *compressedLength = size != 0xFFFFFFFFu && size > position ? size - position : 0;
+  }
   return true;
 }
 
@@ -62,7 +68,7 @@ int UnpackToFile(FileHandle output, FileHandle* input, uint32_t packedLength, ui
   if (checksum) *checksum = 0;
   uint8_t method;
   uint32_t compressedLength;
-  if (!ReadItemHeader(input, packedLength, &method, &compressedLength)) return StreamDataError;
+  if (!ReadItemHeader(input, packedLength, &method, &compressedLength)) return StreamReadFailed;
   if (compressedLength == 0) return StreamOk;
   if (method == MethodZlib) return InflateToFile(output, input, compressedLength, progress, checksum);
   if (method == MethodBzip2) return BunzipToFile(output, input, compressedLength, progress, checksum);
@@ -72,7 +78,7 @@ int UnpackToFile(FileHandle output, FileHandle* input, uint32_t packedLength, ui
 int UnpackToMemory(uint8_t* buffer, FileHandle* input, uint32_t capacity, uint32_t packedLength) {
   uint8_t method;
   uint32_t compressedLength;
-  if (!ReadItemHeader(input, packedLength, &method, &compressedLength)) return StreamDataError;
+  if (!ReadItemHeader(input, packedLength, &method, &compressedLength)) return StreamReadFailed;
   if (compressedLength == 0) return StreamOk;
   if (method == MethodZlib) return InflateToMemory(buffer, input, capacity, compressedLength);
   if (method == MethodBzip2) return BunzipToMemory(buffer, input, capacity, compressedLength);

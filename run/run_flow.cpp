@@ -49,11 +49,16 @@ void ProgramPathRoot(char* root, unsigned capacity, const char* path) {
 
 static void PumpPendingMessages() { PumpMessages(false); }
 
-// Nobody may be asked in the quiet mode: every question takes its default button.
+// Nobody may be asked in the quiet mode: every question takes its default button, and a box
+// with nothing to choose is only logged.
 static int AnswerWithoutAsking(void*, const char* text, const char*, unsigned type) {
   int answer = DefaultButtonOf(type);
-  FormatArg args[2] = {TextArg(text), NumberArg(answer)};
-  LogLine("Question: %s -> answer %d", args, 2);
+  if ((type & MB_TYPEMASK) == MB_OK) {
+    LogLineWithText("Message: %s", text);
+  } else {
+    FormatArg args[2] = {TextArg(text), NumberArg(answer)};
+    LogLine("Question: %s -> answer %d", args, 2);
+  }
   return answer;
 }
 

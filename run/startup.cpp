@@ -1,7 +1,6 @@
 #include "run/startup.h"
 
 #include <windows.h>
-#include <commctrl.h>
 #include <ole2.h>
 
 #include "common/checksum.h"
@@ -37,7 +36,13 @@ static void LoadLibraries() {
   HMODULE theme = (HMODULE)LoadSystemLibrary("uxtheme.dll");
   g_run.themeLibrary = theme;
   if (theme) g_run.setThemeAppProperties = (void*)GetProcAddress(theme, "SetThemeAppProperties");
-  InitCommonControls();
+  // The common controls are loaded here rather than imported: their start-up code loads the
+  // theme library by bare name, which must not happen before the search is restricted.
+  typedef void(WINAPI * InitCommonControlsFunction)();
+  HMODULE controls = (HMODULE)LoadSystemLibrary("comctl32.dll");
+  InitCommonControlsFunction initControls =
+      controls ? (InitCommonControlsFunction)GetProcAddress(controls, "InitCommonControls") : nullptr;
+  if (initControls) initControls();
 
   g_run.richEditLibrary = LoadSystemLibrary("riched20.dll");
   g_run.richEdit2Available = g_run.richEditLibrary != nullptr;
@@ -45,6 +50,8 @@ static void LoadLibraries() {
 }
 
 InitResult InitRun(void* instance) {
+  // Before anything can load a library on the program's behalf.
+  RestrictLibrarySearchToSystem();
   g_run.sourcePath = NewPathBuffer();
   if (!g_run.sourcePath) return InitOutOfMemory;
   DWORD n = GetModuleFileNameA(NULL, g_run.sourcePath, PathCapacity);

@@ -11,3 +11,9 @@ void RegisterServer(int registerSwitch);
 // the continuation copy.
 extern int g_runOnceCounter;
 constexpr int RunOnceNameLimit = 100;
+constexpr const char* RunOnceNameFormat = "TovikLaunch%3.3d";
+constexpr const char* RunOnceKey = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+
+// The type-library tool of older systems, looked for in the system folder. Current systems do
+// not have it; a type library that the system cannot register is then left unregistered.
+constexpr const char* TypeLibraryTool = "regtlib.exe";

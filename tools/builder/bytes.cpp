@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 #include "tools/builder/builder.h"
 
@@ -50,8 +52,7 @@ void AppendStoredChunk(Bytes* out, uint16_t id, const Bytes& record) {
 
 void AppendCompressedChunk(Bytes* out, uint16_t id, const Bytes& record, uint8_t method) {
   Bytes packed = CompressBytes(record, method);
-  AppendChunkHeader(out, id, ChunkKind::Compressed,
-                    (uint32_t)(CompressedPayloadHeader + packed.size()));
+  AppendChunkHeader(out, id, ChunkKind::Compressed, (uint32_t)(CompressedPayloadHeader + packed.size()));
   AppendU32(out, (uint32_t)record.size());
   AppendU8(out, method);
   AppendBytes(out, packed.data(), packed.size());
@@ -63,27 +64,56 @@ void AppendDataStreamChunk(Bytes* out, const Bytes& volume0) {
   AppendBytes(out, volume0.data(), volume0.size());
 }
 
+namespace {
+
 // Both libraries are deterministic for a given input and level, so the same manifest gives the
 // same bytes.
-Bytes CompressBytes(const Bytes& data, uint8_t method) {
+Bytes Compress(const Bytes& data, uint8_t method) {
   Bytes out;
   if (method == MethodBzip2) {
     unsigned int capacity = (unsigned int)(data.size() + data.size() / 100 + 600);
     out.resize(capacity);
     char* source = data.empty() ? (char*)"" : (char*)data.data();
-    if (BZ2_bzBuffToBuffCompress((char*)out.data(), &capacity, source, (unsigned int)data.size(),
-                                 9, 0, 0) != BZ_OK)
+    if (BZ2_bzBuffToBuffCompress((char*)out.data(), &capacity, source, (unsigned int)data.size(), 9, 0, 0) !=
+        BZ_OK)
       return Bytes();
     out.resize(capacity);
     return out;
   }
   uLongf capacity = compressBound((uLong)data.size());
   out.resize(capacity);
-  if (compress2(out.data(), &capacity, data.empty() ? (const Bytef*)"" : data.data(),
-                (uLong)data.size(), 9) != Z_OK)
+  if (compress2(out.data(), &capacity, data.empty() ? (const Bytef*)"" : data.data(), (uLong)data.size(),
+                9) != Z_OK)
     return Bytes();
   out.resize(capacity);
   return out;
+}
+
+// Large records (the generated background above all) recur in every package a test run makes;
+// their compressed form is kept for the next package.
+struct CachedRecord {
+  uint8_t method;
+  Bytes data, packed;
+};
+constexpr size_t CacheFrom = 256 * 1024;
+constexpr size_t CacheSlots = 4;
+std::mutex g_cacheLock;
+std::deque<CachedRecord> g_cache;
+
+}  // namespace
+
+Bytes CompressBytes(const Bytes& data, uint8_t method) {
+  if (data.size() < CacheFrom) return Compress(data, method);
+  {
+    std::lock_guard<std::mutex> lock(g_cacheLock);
+    for (const CachedRecord& cached : g_cache)
+      if (cached.method == method && cached.data == data) return cached.packed;
+  }
+  Bytes packed = Compress(data, method);
+  std::lock_guard<std::mutex> lock(g_cacheLock);
+  g_cache.push_front({method, data, packed});
+  if (g_cache.size() > CacheSlots) g_cache.pop_back();
+  return packed;
 }
 
 Bytes PackItem(const Bytes& data, uint8_t method) {
@@ -109,9 +139,9 @@ bool ReadWholeFile(const std::string& path, Bytes* out) {
 std::string VolumeFileName(const std::string& setupPath, int volume) {
   size_t slash = setupPath.find_last_of('/');
   size_t dot = setupPath.find_last_of('.');
-  std::string base =
-      (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? setupPath.substr(0, dot)
-                                                                              : setupPath;
+  std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                         ? setupPath.substr(0, dot)
+                         : setupPath;
   char suffix[8];
   snprintf(suffix, sizeof suffix, ".D%2.2d", volume);
   return base + suffix;

@@ -1,166 +1,190 @@
-// builder dump: prints a setup file's package: the chunk chain, then every record.
-#include <bzlib.h>
-#include <zlib.h>
+// builder dump: prints a setup file's package as the setup program itself reads it. The chunk
+// table comes from a walk over the headers with the program's own file operations and
+// ReadChunk; the records come from the program's loader (LoadPackage) and its store, so what the
+// dump shows is what the installer will see.
+#include <stdlib.h>
 
-#include <algorithm>
 #include <cstring>
 
+#include "common/memory.h"
+#include "package/store.h"
+#include "run/run_state.h"
 #include "tools/builder/builder.h"
 #include "tools/builder/dump_records.h"
 #include "tools/builder/names.h"
 
 namespace {
 
-struct Chunk {
-  uint32_t offset;
-  ChunkHeader header;
-  Bytes record;  // unpacked, or the stored payload
-  std::string problem;
-};
-
 uint32_t ReadU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
 
-bool Unpack(const uint8_t* packed, uint32_t length, uint8_t method, uint32_t unpackedSize, Bytes* out,
-            std::string* problem) {
-  out->assign(unpackedSize, 0);
-  if (method == MethodZlib) {
-    uLongf size = unpackedSize;
-    int result = uncompress(out->data(), &size, packed, length);
-    if (result != Z_OK) return *problem = "zlib error " + std::to_string(result), false;
-    out->resize(size);
-    return true;
+// The loader reads its path buffers from the run-wide state. They are set up for one load and
+// the caller's state is put back afterwards, so the dump can run inside a test program too.
+class LoaderRun {
+ public:
+  explicit LoaderRun(const std::string& path) : saved_(g_run) {
+    char** paths[] = {&g_run.sourcePath,        &g_run.packagePath,     &g_run.installDirectory,
+                      &g_run.scratchPath,       &g_run.errorFileName,   &g_run.uninstallerPath,
+                      &g_run.uninstallerFolder, &g_run.quietInstallDir, &g_run.logPath};
+    for (char** buffer : paths) *buffer = Allocate(PathCapacity);
+    g_run.destination = Allocate(DestinationCapacity);
+    g_run.continuationLanguage = 0;
+    // The background is chosen for the screen the sample package was made for.
+    g_run.screenWidth = 800;
+    g_run.screenHeight = 600;
+    snprintf(g_run.sourcePath, PathCapacity, "%s", path.c_str());
   }
-  if (method == MethodBzip2) {
-    unsigned int size = unpackedSize;
-    int result = BZ2_bzBuffToBuffDecompress((char*)out->data(), &size, (char*)packed, length, 0, 0);
-    if (result != BZ_OK) return *problem = "bzip2 error " + std::to_string(result), false;
-    out->resize(size);
-    return true;
+  ~LoaderRun() {
+    FreePackage();
+    for (char* buffer : owned_) free(buffer);
+    g_run = saved_;
   }
-  *problem = "unknown method " + std::to_string(method);
-  return false;
-}
+  bool PathFits(const std::string& path) const { return path.size() < PathCapacity; }
 
-// The first signature from offset 1020 on that ends within the first 200,000 bytes.
-bool FindSignature(const Bytes& file, uint32_t* offset) {
-  Bytes signature;
-  AppendSignature(&signature);
-  size_t end = std::min<size_t>(file.size(), PackageSearchEnd);
-  for (size_t at = PackageSearchStart; at + PackageMagicSize <= end; ++at)
-    if (memcmp(file.data() + at, signature.data(), PackageMagicSize) == 0) {
-      *offset = (uint32_t)at;
-      return true;
-    }
-  return false;
-}
-
-void PrintRecord(std::string* out, const Chunk& chunk, int* language) {
-  const uint8_t* r = chunk.record.data();
-  uint32_t n = (uint32_t)chunk.record.size();
-  switch (chunk.header.id) {
-    case ChunkLayout: PrintLayout(out, r, n); break;
-    case ChunkPageImages: PrintPageImages(out, r, n); break;
-    case ChunkBackground: PrintBackground(out, r, n); break;
-    case ChunkTitle: PrintTitle(out, r, n); break;
-    case ChunkWindowSettings: PrintWindowSettings(out, r, n); break;
-    case ChunkResolutions: PrintResolutions(out, r, n); break;
-    case ChunkSettings:
-      Print(out, "language set %d:\n", ++*language);
-      PrintSettings(out, r, n);
-      break;
-    case ChunkFileList: PrintFileList(out, r, n); break;
-    case ChunkUninstallBlock:
-      Print(out, "  uninstall block (%u bytes):\n", n);
-      PrintBlockChunks(out, r, n, "    ");
-      break;
-    case ChunkUninstallerImage: Print(out, "uninstaller image: %u bytes\n", n); break;
-    case ChunkPreview:
-      if (n >= 4)
-        Print(out, "preview: page %u, language %u\n", r[0] | r[1] << 8, r[2] | r[3] << 8);
-      else
-        Print(out, "preview: %u bytes, shorter than the record\n", n);
-      break;
-    default: break;
+ private:
+  char* Allocate(size_t size) {
+    char* buffer = (char*)calloc(size, 1);
+    owned_.push_back(buffer);
+    return buffer;
   }
-}
+  RunState saved_;
+  std::vector<char*> owned_;
+};
 
-}  // namespace
+struct ChunkWalk {
+  std::vector<Bytes> resolutionLists;
+  std::vector<Bytes> backgrounds;
+  bool reachedData = false;
+};
 
-bool DumpSetupFile(const std::string& path, std::string* out, std::string* error) {
-  Bytes file;
-  if (!ReadWholeFile(path, &file)) return *error = "cannot read \"" + path + "\"", false;
-  uint32_t signature;
-  if (!FindSignature(file, &signature)) return *error = "\"" + path + "\" holds no package signature", false;
-  Print(out, "file %s: %zu bytes\nsignature at %u (program image of %u bytes)\n", path.c_str(), file.size(),
-        signature, signature);
-
-  std::vector<Chunk> chunks;
-  uint32_t at = signature + PackageMagicSize;
-  bool complete = false;
-  uint32_t dataOrigin = 0, dataLength = 0;
-  Print(out, "chunks:\n");
-  while (true) {
-    if (file.size() - at < sizeof(ChunkHeader)) {
-      Print(out, "  the file ends at %zu before the data stream chunk\n", file.size());
+// Prints the chunk table. Resolution lists and every background are read here (the store keeps
+// only the background chosen for the screen).
+void WalkHeaders(const std::string& path, std::string* out, ChunkWalk* walk) {
+  FileHandle file = OpenForReading(path.c_str());
+  if (file == INVALID_FILE) return;
+  uint32_t start = FindPackageStart(file);
+  uint32_t fileSize = FileSize(file);
+  Print(out, "signature at %u (program image of %u bytes)\nchunks:\n", start - PackageMagicSize,
+        start - PackageMagicSize);
+  uint32_t at = start;
+  while (SeekTo(file, at)) {
+    ChunkHeader h;
+    if (ReadExact(file, &h, sizeof h) != ReadOk) {
+      Print(out, "  the file ends at %u before the data stream chunk\n", fileSize);
       break;
     }
-    Chunk chunk;
-    chunk.offset = at;
-    memcpy(&chunk.header, file.data() + at, sizeof chunk.header);
-    const ChunkHeader& h = chunk.header;
     const char* name = NameOf(ChunkIdNames, h.id);
     Print(out, "  %8u  id %5u  %-22s kind %u  size %u", at, h.id, name ? name : "(unknown)", h.kind, h.size);
-    uint32_t payload = at + sizeof(ChunkHeader);
+    uint32_t payload = at + sizeof h;
     if (h.id == ChunkDataStream) {
-      dataOrigin = payload;
-      dataLength = file.size() - payload >= 4 ? ReadU32(file.data() + payload) : 0;
-      uint64_t present = file.size() - payload >= 4 ? file.size() - payload - 4 : 0;
-      Print(out, "  L0 %u, %llu data bytes in the file\n", dataLength, (unsigned long long)present);
-      complete = present >= dataLength;
+      uint8_t length[4] = {};
+      bool hasLength = ReadExact(file, length, 4) == ReadOk;
+      Print(out, "  L0 %u, %u data bytes in the file\n", hasLength ? ReadU32(length) : 0,
+            hasLength ? fileSize - payload - 4 : 0);
+      walk->reachedData = true;
       break;
     }
-    if (h.size > file.size() - payload) {
+    if ((uint64_t)payload + h.size > fileSize) {
       Print(out, "  runs beyond the end of the file\n");
       break;
     }
     if (h.size == 0) {
       Print(out, "  (empty: skipped)\n");
     } else if (h.kind & ChunkKind::Compressed) {
-      if (h.size < CompressedPayloadHeader) {
-        chunk.problem = "compressed payload shorter than 5 bytes";
+      uint8_t head[5] = {};
+      if (h.size >= CompressedPayloadHeader && ReadExact(file, head, 5) == ReadOk) {
+        const char* method = NameOf(MethodNames, head[4]);
+        Print(out, "  unpacked %u  %s\n", ReadU32(head), method ? method : "unknown method");
       } else {
-        uint32_t unpacked = ReadU32(file.data() + payload);
-        uint8_t method = file[payload + 4];
-        const char* methodName = NameOf(MethodNames, method);
-        Print(out, "  unpacked %u  %s", unpacked, methodName ? methodName : "unknown method");
-        Unpack(file.data() + payload + 5, h.size - 5, method, unpacked, &chunk.record, &chunk.problem);
+        Print(out, "  (shorter than its 5-byte head)\n");
       }
-      Print(out, "%s%s\n", chunk.problem.empty() ? "" : "  ", chunk.problem.c_str());
     } else {
-      chunk.record.assign(file.begin() + payload, file.begin() + payload + h.size);
       Print(out, "  stored\n");
     }
-    if (h.size != 0 && chunk.problem.empty()) chunks.push_back(chunk);
+    if ((h.id == ChunkResolutions || h.id == ChunkBackground) && h.size && SeekTo(file, payload)) {
+      uint8_t* record = nullptr;
+      uint32_t size = 0;
+      if (ReadChunk(file, h, &record, &size) == ChunkOk) {
+        (h.id == ChunkResolutions ? walk->resolutionLists : walk->backgrounds)
+            .push_back(Bytes(record, record + size));
+        ReleaseMemory(record);
+      } else {
+        Print(out, "    (cannot be unpacked)\n");
+      }
+    }
     at = payload + h.size;
   }
+  CloseFile(file);
+}
 
-  int language = -1;
-  for (const Chunk& chunk : chunks) PrintRecord(out, chunk, &language);
-
-  if (dataOrigin) {
-    Print(out, "data stream: origin %u, L0 %u%s\n", dataOrigin, dataLength, complete ? "" : " (incomplete)");
-    uint64_t total = dataLength;
-    for (int k = 1;; ++k) {
-      std::string name = VolumeFileName(path, k);
-      Bytes volume;
-      if (!ReadWholeFile(name, &volume)) break;
-      uint32_t length = volume.size() >= 4 ? ReadU32(volume.data()) : 0;
-      Print(out, "  volume %d: %s, L%d %u, %zu bytes%s\n", k, name.c_str(), k, length, volume.size(),
-            volume.size() >= 4 && volume.size() - 4 >= length ? "" : " (shorter than its length)");
-      total += length;
-    }
-    Print(out, "  logical data stream: %llu bytes\n", (unsigned long long)total);
+void PrintStore(std::string* out) {
+  const PackageStore& p = g_package;
+  if (p.layout) PrintLayout(out, (const uint8_t*)p.layout, p.layoutSize);
+  if (p.pageImages) PrintPageImages(out, (const uint8_t*)p.pageImages, p.pageImagesSize);
+  if (p.title) PrintTitle(out, (const uint8_t*)p.title, (uint32_t)strlen(p.title) + 1);
+  if (p.windowSettings) PrintWindowSettings(out, (const uint8_t*)p.windowSettings, sizeof(WindowSettings));
+  if (p.background) {
+    Print(out, "background chosen for an 800 x 600 screen: ");
+    PrintBackground(out, (const uint8_t*)p.background, p.backgroundSize);
   }
-  if (!complete) return *error = "the package is incomplete", false;
+  for (int i = 0; i < p.languageCount; ++i) {
+    const LanguageSet& set = p.languages[i];
+    Print(out, "language set %d:\n  default install directory %s\n", i, Quoted(set.defaultDirectory).c_str());
+    if (set.settings) PrintSettings(out, (const uint8_t*)set.settings, set.settingsSize);
+    if (set.uninstallBlock) {
+      Print(out, "  uninstall block (%u bytes):\n", set.uninstallBlockSize);
+      PrintBlockChunks(out, set.uninstallBlock, set.uninstallBlockSize, "    ");
+    } else {
+      Print(out, "  uninstall block: none\n");
+    }
+    if (set.fileList)
+      PrintFileList(out, set.fileList, set.fileListSize);
+    else
+      Print(out, "  file list: none\n");
+  }
+  if (p.uninstallerImage) Print(out, "uninstaller image: %u bytes\n", p.uninstallerImageSize);
+  if (p.previewMode) Print(out, "preview: page %u\n", p.previewPage);
+}
+
+}  // namespace
+
+bool DumpSetupFile(const std::string& path, std::string* out, std::string* error) {
+  Bytes probe;
+  if (!ReadWholeFile(path, &probe)) return *error = "cannot read \"" + path + "\"", false;
+  Print(out, "file %s: %zu bytes\n", path.c_str(), probe.size());
+  probe.clear();
+
+  LoaderRun run(path);
+  if (!run.PathFits(path)) return *error = "the path \"" + path + "\" is too long for the loader", false;
+  FileHandle file = OpenForReading(path.c_str());
+  uint32_t start = file == INVALID_FILE ? 0 : FindPackageStart(file);
+  if (file != INVALID_FILE) CloseFile(file);
+  if (start == 0) return *error = "\"" + path + "\" holds no package signature", false;
+
+  ChunkWalk walk;
+  WalkHeaders(path, out, &walk);
+  for (const Bytes& list : walk.resolutionLists) PrintResolutions(out, list.data(), (uint32_t)list.size());
+  for (size_t k = 0; k < walk.backgrounds.size(); ++k) {
+    Print(out, "background %zu: ", k);
+    PrintBackground(out, walk.backgrounds[k].data(), (uint32_t)walk.backgrounds[k].size());
+  }
+
+  if (!LoadPackage()) {
+    Print(out, "the setup program's loader refuses this package (damaged or incomplete)\n");
+    return *error = "the package does not load", false;
+  }
+  PrintStore(out);
+
+  Print(out, "data stream: L0 %u at %u\n", g_package.dataStreamLength, g_package.dataStreamOrigin);
+  uint64_t total = g_package.dataStreamLength;
+  for (int k = 1;; ++k) {
+    std::string name = VolumeFileName(path, k);
+    Bytes volume;
+    if (!ReadWholeFile(name, &volume)) break;
+    uint32_t length = volume.size() >= 4 ? ReadU32(volume.data()) : 0;
+    Print(out, "  volume %d: %s, L%d %u, %zu bytes%s\n", k, name.c_str(), k, length, volume.size(),
+          volume.size() >= 4 && volume.size() - 4 >= length ? "" : " (shorter than its length)");
+    total += length;
+  }
+  Print(out, "  logical data stream: %llu bytes\n", (unsigned long long)total);
   return true;
 }

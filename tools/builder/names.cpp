@@ -4,11 +4,12 @@
 
 #include "package/format.h"
 
-#define TABLE(var, family, ...)                                                \
-  static const NamedValue var##Entries[] = {__VA_ARGS__};                      \
+#define TABLE(var, family, ...)                           \
+  static const NamedValue var##Entries[] = {__VA_ARGS__}; \
   const NameTable var = {family, var##Entries, (int)(sizeof var##Entries / sizeof var##Entries[0])};
 
-#define BIT(ns, name) {#name, ns::name, ns::name}
+#define BIT(ns, name) \
+  { #name, ns::name, ns::name }
 
 TABLE(SettingsFlagNames, "settings flag", BIT(SettingsFlags, FullSizeEstimate),
       BIT(SettingsFlags, DirectoryEditable), BIT(SettingsFlags, RememberDirInRegistry),
@@ -41,10 +42,11 @@ TABLE(FileOptionNames, "file option", {"MenuMinimized", 0x1, FileOptions::MenuWi
 
 TABLE(FileStatusNames, "file status", {"UninstallerEntry", FileStatus::UninstallerEntry, 0xFFFF})
 
-#define KIND(name) {#name, Dest##name, 0xFFFFFFFF}
+#define KIND(name) \
+  { #name, Dest##name, 0xFFFFFFFF }
 TABLE(DestinationKindNames, "destination kind", KIND(InstallDirTree), KIND(Windows), KIND(SharedFile),
-      KIND(Fonts), KIND(InstallDir), KIND(Desktop), KIND(InstallDir6), KIND(InstallDir7),
-      KIND(CustomFolder), KIND(MyDocuments), KIND(AppData))
+      KIND(Fonts), KIND(InstallDir), KIND(Desktop), KIND(InstallDir6), KIND(InstallDir7), KIND(CustomFolder),
+      KIND(MyDocuments), KIND(AppData))
 
 TABLE(LayoutFlagNames, "layout flag", BIT(LayoutFlags, FullScreen), BIT(LayoutFlags, Gradient),
       BIT(LayoutFlags, Maximized), BIT(LayoutFlags, FramedFullScreen), BIT(LayoutFlags, StretchImage),
@@ -69,9 +71,9 @@ TABLE(PageKindNames, "page kind", {"welcome", PageWelcome, 0xFF}, {"information"
       {"confirmation", PageConfirmation, 0xFF}, {"progress", PageProgress, 0xFF}, {"end", PageEnd, 0xFF},
       {"closing", PageClosing, 0xFF})
 
-TABLE(TextSectionNames, "text section", {"welcome", 0, 0xFF}, {"information", 1, 0xFF},
-      {"licence", 2, 0xFF}, {"directory", 3, 0xFF}, {"confirmation", 4, 0xFF}, {"progress", 5, 0xFF},
-      {"end", 6, 0xFF}, {"messages", 7, 0xFF}, {"buttons", 8, 0xFF}, {"unused", 9, 0xFF})
+TABLE(TextSectionNames, "text section", {"welcome", 0, 0xFF}, {"information", 1, 0xFF}, {"licence", 2, 0xFF},
+      {"directory", 3, 0xFF}, {"confirmation", 4, 0xFF}, {"progress", 5, 0xFF}, {"end", 6, 0xFF},
+      {"messages", 7, 0xFF}, {"buttons", 8, 0xFF}, {"unused", 9, 0xFF})
 
 TABLE(RegistryRootNames, "registry root", {"HKEY_CLASSES_ROOT", RootClasses, 0xFFFFFFFF},
       {"HKEY_CURRENT_USER", RootCurrentUser, 0xFFFFFFFF},
@@ -86,12 +88,13 @@ TABLE(UninstallOptionNames, "uninstall option", BIT(UninstallOptions, SharedFile
       BIT(UninstallOptions, Font), BIT(UninstallOptions, SelfRegistering),
       BIT(UninstallOptions, CompareExisting))
 
-#define CHUNK(name) {#name, name, 0xFFFF}
+#define CHUNK(name) \
+  { #name, name, 0xFFFF }
 TABLE(ChunkIdNames, "chunk id", CHUNK(ChunkLayout), CHUNK(ChunkPageImages), CHUNK(ChunkBackground),
       CHUNK(ChunkTitle), CHUNK(ChunkFileList), CHUNK(ChunkPreview), CHUNK(ChunkWindowSettings),
-      CHUNK(ChunkSettings), CHUNK(ChunkUninstallerImage), CHUNK(ChunkResolutions),
-      CHUNK(ChunkUninstallBlock), CHUNK(ChunkDataStream), CHUNK(UninstallFileList),
-      CHUNK(UninstallShortcutList), CHUNK(UninstallRegistryKeys))
+      CHUNK(ChunkSettings), CHUNK(ChunkUninstallerImage), CHUNK(ChunkResolutions), CHUNK(ChunkUninstallBlock),
+      CHUNK(ChunkDataStream), CHUNK(UninstallFileList), CHUNK(UninstallShortcutList),
+      CHUNK(UninstallRegistryKeys))
 
 TABLE(MethodNames, "method", {"zlib", MethodZlib, 0xFF}, {"bzip2", MethodBzip2, 0xFF})
 

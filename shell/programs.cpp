@@ -1,0 +1,108 @@
+// Starting programs, and waiting for them while the wizard keeps painting.
+#include <windows.h>
+
+#include "common/text.h"
+#include "run/run_log.h"
+#include "run/run_state.h"
+#include "shell/actions.h"
+#include "shell/programs.h"
+#include "wizard/message_pump.h"
+#include "wizard/wizard_state.h"
+
+constexpr DWORD WaitPollMilliseconds = 200;
+
+bool BuildCommandLine(char* output, size_t capacity, const char* program, const char* arguments) {
+  size_t length = FormatWithText(output, capacity, "\"%s\"", program);
+  if (arguments[0]) {
+    AppendText(output, capacity, " ");
+    length = AppendText(output, capacity, arguments);
+  }
+  bool fits = length == 2 + TextLength(program) + (arguments[0] ? 1 + TextLength(arguments) : 0);
+  if (!fits) output[0] = 0;
+  return fits;
+}
+
+// CreateProcessA in the installer's current directory and environment. Null on failure.
+static HANDLE StartCommandLine(char* commandLine) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(NULL, commandLine, NULL, NULL, TRUE, NORMAL_PRIORITY_CLASS, NULL, NULL, &startup, &process)) {
+    LogLineWithText("Cannot start %s", commandLine);
+    return NULL;
+  }
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+void* StartProcess(const char* program, const char* arguments) {
+  char commandLine[DestinationCapacity];
+  if (!BuildCommandLine(commandLine, sizeof commandLine, program, arguments)) {
+    LogLineWithText("The command line of %s is too long", program);
+    return NULL;
+  }
+  char previous[PathCapacity];
+  DWORD kept = GetCurrentDirectoryA(sizeof previous, previous);
+  char folder[PathCapacity];
+  if (FolderOfPath(folder, program)) SetCurrentDirectoryA(folder);  // the program starts in its own folder
+  HANDLE process = StartCommandLine(commandLine);
+  if (kept && kept < sizeof previous) SetCurrentDirectoryA(previous);
+  return process;
+}
+
+bool FolderOfPath(char* output, const char* path) {
+  const char* slash = FindLastChar(path, '\\');
+  output[0] = 0;
+  if (!slash) return false;
+  size_t length = (size_t)(slash - path);
+  if (length == 2 && path[1] == ':') length++;
+  CopyTextPart(output, PathCapacity, path, length);
+  return true;
+}
+
+bool IsProcessRunning(void* process) {
+  DWORD code;
+  return GetExitCodeProcess((HANDLE)process, &code) && code == STILL_ACTIVE;
+}
+
+// Waits for the process without freezing the windows: pending messages are handled between
+// polls, and the button bar is disabled so that nobody moves on or cancels meanwhile.
+static void WaitWhilePainting(HANDLE process) {
+  HWND buttonBar = (HWND)g_wizard.buttonBar;
+  if (buttonBar) EnableWindow(buttonBar, FALSE);
+  while (IsProcessRunning(process)) {
+    PumpMessages(false);
+    Sleep(WaitPollMilliseconds);
+  }
+  if (buttonBar) EnableWindow(buttonBar, TRUE);
+}
+
+static int FinishStart(HANDLE process, int wait) {
+  if (!process) return 0;
+  if (wait) WaitWhilePainting(process);
+  CloseHandle(process);
+  return 1;
+}
+
+int RunProgram(const char* program, const char* arguments, int wait) {
+  return FinishStart((HANDLE)StartProcess(program, arguments), wait);
+}
+
+void SystemProgramPath(char* output, const char* name, int folder) {
+  UINT length = folder == InWindowsFolder ? GetWindowsDirectoryA(output, PathCapacity)
+                                          : GetSystemDirectoryA(output, PathCapacity);
+  if (!length || length >= PathCapacity) output[0] = 0;
+  AddBackslash(output, PathCapacity);
+  AppendText(output, PathCapacity, name);
+}
+
+int RunSystemProgram(const char* name, int folder, const char* arguments, int wait) {
+  char program[PathCapacity];
+  SystemProgramPath(program, name, folder);
+  char commandLine[DestinationCapacity];
+  if (!BuildCommandLine(commandLine, sizeof commandLine, program, arguments)) {
+    LogLineWithText("The command line of %s is too long", name);
+    return 0;
+  }
+  return FinishStart(StartCommandLine(commandLine), wait);
+}

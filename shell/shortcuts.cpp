@@ -1,0 +1,206 @@
+// The menu and desktop shortcuts of the file list, and their records in the uninstall data.
+#include <windows.h>
+#include <shlobj.h>
+
+#include "common/text.h"
+#include "engine/folders.h"
+#include "engine/path_macros.h"
+#include "engine/uninstall_records.h"
+#include "package/format.h"
+#include "package/texts.h"
+#include "run/run_log.h"
+#include "run/run_state.h"
+#include "shell/shortcuts.h"
+
+int ShowCommandOfState(uint32_t windowState) {
+  if (windowState == 1) return SW_SHOWMINNOACTIVE;
+  if (windowState == 2) return SW_SHOWMAXIMIZED;
+  return SW_SHOWNORMAL;
+}
+
+void BuildIconPath(char* output, const char* iconText, uint32_t entryFlags) {
+  output[0] = 0;
+  if (!iconText[0]) return;
+  if (entryFlags & FileFlags::OnSourceMedia) {
+    CopyText(output, PathCapacity, g_run.sourcePath);
+    char* slash = (char*)FindLastChar(output, '\\');
+    if (slash) *slash = 0;
+  } else {
+    CopyText(output, PathCapacity, g_run.installDirectory);
+  }
+  AddBackslash(output, PathCapacity);
+  AppendText(output, PathCapacity, iconText);
+}
+
+// The special folder and the sub-folder (into subFolder, PathCapacity) of a folder spec.
+static int SplitFolderSpec(const char* spec, char* subFolder) {
+  const char* rest = spec;
+  int folderId = CSIDL_PROGRAMS;
+  if (StartsWithNoCase(spec, "#Start Menu#")) {
+    folderId = CSIDL_STARTMENU;
+    rest = spec + 12;
+  } else if (TextsEqualNoCase(spec, "#Startup#")) {
+    folderId = CSIDL_STARTUP;
+    rest = "";
+  } else if (StartsWithNoCase(spec, "#Desktop#")) {
+    folderId = CSIDL_DESKTOPDIRECTORY;
+    rest = spec + 9;
+  }
+  if (folderId != CSIDL_PROGRAMS && *rest == '\\') rest++;
+  CopyText(subFolder, PathCapacity, rest);
+  return folderId;
+}
+
+static uint8_t CountBackslashes(const char* text) {
+  uint8_t count = 0;
+  for (; *text; text++)
+    if (*text == '\\') count++;
+  return count;
+}
+
+// The folder part of the path the system stored the link under, when that differs from the
+// link path but names the same file; "" otherwise.
+static void SavedFolderOf(char* savedFolder, const char* savedPath, const char* linkPath, const char* fileName) {
+  savedFolder[0] = 0;
+  if (!g_run.isNt6OrLater || !savedPath[0] || TextsEqualNoCase(savedPath, linkPath)) return;
+  size_t savedLength = TextLength(savedPath), nameLength = TextLength(fileName);
+  if (savedLength <= nameLength || !EndsWithNoCase(savedPath, fileName)) return;
+  size_t folderLength = savedLength - nameLength;
+  if (savedPath[folderLength - 1] == '\\') folderLength--;
+  CopyTextPart(savedFolder, PathCapacity, savedPath, folderLength);
+}
+
+static bool EnterFolder(const char* folder) {
+  if (SetCurrentDirectoryA(folder)) return true;
+  char withBackslash[PathCapacity];
+  CopyText(withBackslash, sizeof withBackslash, folder);
+  AddBackslash(withBackslash, sizeof withBackslash);
+  CreateFolderPath(withBackslash);
+  return SetCurrentDirectoryA(folder) != 0;
+}
+
+int CreateShortcut(const char* target, const char* folderSpec, const char* name, const char* arguments,
+                   const char* iconFile, int iconIndex, int showCommand, FileHandle logFile) {
+  char subFolder[PathCapacity];
+  int folderId = SplitFolderSpec(folderSpec, subFolder);
+  uint8_t depth = CountBackslashes(subFolder);
+  char folder[PathCapacity];
+  if (!GetSpecialFolder(folder, folderId)) {
+    LogLineWithNumber("Shortcut: no special folder %d", folderId);
+    return 0;
+  }
+  if (subFolder[0]) {
+    AddBackslash(folder, sizeof folder);
+    AppendText(folder, sizeof folder, subFolder);
+  }
+  RemoveBackslash(folder);
+  if (!EnterFolder(folder)) {
+    LogLineWithText("Shortcut: cannot make the folder %s", folder);
+    return 0;
+  }
+  // A cut link path would name another file: such a shortcut is not made.
+  if (TextLength(folder) + 1 + TextLength(name) >= PathCapacity) {
+    LogLineWithText("Shortcut: the path of %s is too long", name);
+    return 0;
+  }
+  char linkPath[PathCapacity];
+  CopyText(linkPath, sizeof linkPath, folder);
+  AddBackslash(linkPath, sizeof linkPath);
+  AppendText(linkPath, sizeof linkPath, name);
+  char savedPath[PathCapacity];
+  if (CreateShellLink(savedPath, target, linkPath, arguments, iconFile, iconIndex, showCommand) < 0) {
+    LogLineWithText("Shortcut: cannot write %s", linkPath);
+    return 0;
+  }
+  if (logFile == INVALID_FILE) return 1;
+  const char* fileName = FindLastChar(linkPath, '\\') + 1;
+  char savedFolder[PathCapacity];
+  SavedFolderOf(savedFolder, savedPath, linkPath, fileName);
+  if (WriteExact(logFile, &depth, 1) != WriteOk) LogLine("Uninstall data: a write failed");
+  WriteCountedString(logFile, folder);
+  WriteCountedString(logFile, savedFolder);
+  WriteCountedString(logFile, fileName);
+  return 1;
+}
+
+// Chunk 4662: opened at the first entry that names a shortcut, completed after the last one.
+struct ShortcutChunk {
+  FileHandle file;
+  bool open;
+  uint32_t start;  // file position of the chunk header
+  uint32_t count;
+};
+
+static void OpenShortcutChunk(ShortcutChunk& chunk) {
+  if (chunk.file == INVALID_FILE || chunk.open) return;
+  chunk.open = true;
+  chunk.start = FilePosition(chunk.file);
+  ChunkHeader header = {UninstallShortcutList, 0, 0};
+  uint32_t count = 0;
+  if (WriteExact(chunk.file, &header, sizeof header) != WriteOk || WriteExact(chunk.file, &count, sizeof count) != WriteOk)
+    LogLine("Uninstall data: a write failed");
+}
+
+static void CloseShortcutChunk(ShortcutChunk& chunk) {
+  if (!chunk.open) return;
+  uint32_t end = FilePosition(chunk.file);
+  ChunkHeader header = {UninstallShortcutList, 0, end - chunk.start - (uint32_t)sizeof(ChunkHeader)};
+  SeekTo(chunk.file, chunk.start);
+  if (WriteExact(chunk.file, &header, sizeof header) != WriteOk || WriteExact(chunk.file, &chunk.count, sizeof chunk.count) != WriteOk)
+    LogLine("Uninstall data: a write failed");
+  SeekTo(chunk.file, end);
+}
+
+// Arguments of a shortcut (DestinationCapacity), path macros expanded.
+static void ExpandArguments(char* output, const char* arguments) {
+  output[0] = 0;
+  if (arguments[0]) ExpandPathMacros(output, arguments, DestinationCapacity);
+}
+
+static void CreateEntryShortcuts(FileEntry* entry, ShortcutChunk& chunk) {
+  const char* menuName = FindEntryString(entry, StringMenuShortcutName);
+  const char* desktopName = FindEntryString(entry, StringDesktopShortcutName);
+  if (!menuName[0] && !desktopName[0]) return;
+  ResolveDestination(entry);
+  char target[DestinationCapacity];
+  CopyText(target, sizeof target, g_run.destination);
+  OpenShortcutChunk(chunk);
+  FileHandle logFile = (entry->flags & FileFlags::NeverRemove) ? INVALID_FILE : chunk.file;
+  char iconPath[PathCapacity];
+  char arguments[DestinationCapacity];
+
+  if (menuName[0]) {
+    BuildIconPath(iconPath, FindEntryString(entry, StringMenuIcon), entry->flags);
+    ExpandArguments(arguments, FindEntryString(entry, StringMenuArguments));
+    int showCommand = ShowCommandOfState(entry->options & FileOptions::MenuWindowStateMask);
+    const char* specs = FindEntryString(entry, StringMenuFolders);
+    // Each ";"-separated spec in turn; an empty text is one spec, a trailing ";" adds none.
+    do {
+      const char* end = specs;
+      while (*end && *end != ';') end++;
+      char spec[PathCapacity];
+      CopyTextPart(spec, sizeof spec, specs, (size_t)(end - specs));
+      if (CreateShortcut(target, spec, menuName, arguments, iconPath, entry->iconIndex, showCommand, logFile) &&
+          logFile != INVALID_FILE)
+        chunk.count++;
+      specs = *end ? end + 1 : end;
+    } while (*specs);
+  }
+  if (desktopName[0]) {
+    BuildIconPath(iconPath, FindEntryString(entry, StringDesktopIcon), entry->flags);
+    ExpandArguments(arguments, FindEntryString(entry, StringDesktopArguments));
+    int showCommand = ShowCommandOfState((entry->options & FileOptions::DesktopWindowStateMask) >> 2);
+    if (CreateShortcut(target, "#Desktop#", desktopName, arguments, iconPath, 0, showCommand, logFile) &&
+        logFile != INVALID_FILE)
+      chunk.count++;
+  }
+}
+
+void CreateShortcuts(FileHandle uninstallerFile) {
+  ShortcutChunk chunk = {uninstallerFile, false, 0, 0};
+  FileEntry* entry = g_language.firstFileEntry;
+  for (uint32_t i = 0; entry && i < g_language.fileCount; i++, entry = NextFileEntry(entry)) {
+    if (entry->flags & g_run.osKind) CreateEntryShortcuts(entry, chunk);
+  }
+  CloseShortcutChunk(chunk);
+}

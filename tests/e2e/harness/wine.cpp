@@ -1,0 +1,241 @@
+#include "harness/wine.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+std::string Env(const char* name, const std::string& fallback = "") {
+  const char* value = getenv(name);
+  return value && *value ? value : fallback;
+}
+
+// A spawned process with its standard output (and error) on a non-blocking pipe.
+struct Spawned {
+  int pid = -1;
+  int fd = -1;
+};
+
+Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+              const std::string& unixCwd) {
+  Spawned s;
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return s;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (!unixCwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, unixCwd.c_str());
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back((char*)a.c_str());
+  args.push_back(nullptr);
+  // The extra texts replace variables of the same name.
+  std::vector<std::string> envText = extraEnv;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& extra : extraEnv)
+      if (entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0) replaced = true;
+    if (!replaced) envText.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (const std::string& e : envText) envp.push_back((char*)e.c_str());
+  envp.push_back(nullptr);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  if (rc != 0) {
+    close(pipeFds[0]);
+    return s;
+  }
+  fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+  s.pid = pid;
+  s.fd = pipeFds[0];
+  return s;
+}
+
+void Drain(int fd, std::string* out) {
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) out->append(buffer, (size_t)n);
+}
+
+// Waits for the process, reading its output as it comes. Wine's background services may keep
+// the pipe open after the program ends, so the end of the process counts, not the end of file.
+bool WaitSpawned(Spawned& s, int boundSeconds, int* status, std::string* output) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(boundSeconds);
+  bool ended = false;
+  while (!ended) {
+    Drain(s.fd, output);
+    pid_t r = waitpid(s.pid, status, WNOHANG);
+    if (r == s.pid) {
+      ended = true;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(s.pid, SIGKILL);
+      waitpid(s.pid, status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Drain(s.fd, output);
+  close(s.fd);
+  s.fd = -1;
+  return ended;
+}
+
+Spawned SpawnThroughLauncher(const std::string& program, const std::string& arguments,
+                             const std::string& workingDir, std::vector<std::string> environment = {}) {
+  std::string commandLine = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
+  std::string cwd = workingDir.empty() ? DriveC() : ToUnixPath(workingDir);
+  environment.push_back("TOVIK_COMMAND_LINE=" + commandLine);
+  return Spawn({"wine", HelperProgram("exitcode")}, environment, cwd);
+}
+
+RunResult ResultOf(bool ended, int status, const std::string& output) {
+  RunResult result;
+  result.output = output;
+  size_t at = output.rfind("exit ");
+  if (ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 && at != std::string::npos) {
+    result.finished = true;
+    result.exitCode = strtol(output.c_str() + at + 5, nullptr, 10);
+    result.output.erase(at);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string WinBuild() { return Env("TOVIK_WIN_BUILD", Env("TOVIK_BUILD", "build") + "/win"); }
+std::string HostBuild() { return Env("TOVIK_HOST_BUILD", Env("TOVIK_BUILD", "build") + "/host"); }
+std::string SetupStub() { return WinBuild() + "/run/setup.exe"; }
+std::string HelperProgram(const std::string& name) {
+  return std::filesystem::absolute(WinBuild() + "/tests/e2e/programs/" + name + ".exe");
+}
+
+std::string DriveC() { return Env("WINEPREFIX", Env("HOME") + "/.wine") + "/drive_c"; }
+
+std::string ToUnixPath(const std::string& windowsPath) {
+  std::string rest = windowsPath.size() >= 2 && windowsPath[1] == ':' ? windowsPath.substr(2) : windowsPath;
+  for (char& c : rest)
+    if (c == '\\') c = '/';
+  return DriveC() + rest;
+}
+
+std::string ToWindowsPath(const std::string& unixPath) {
+  std::string root = DriveC();
+  bool inDriveC = unixPath.compare(0, root.size(), root) == 0;
+  std::string rest = inDriveC ? unixPath.substr(root.size()) : unixPath;
+  for (char& c : rest)
+    if (c == '/') c = '\\';
+  // Wine's Z: drive is the host's root folder.
+  return (inDriveC ? "C:" : "Z:") + (rest.empty() ? std::string("\\") : rest);
+}
+
+RunResult RunWindows(const std::string& program, const std::string& arguments, const std::string& workingDir,
+                     int boundSeconds, const std::vector<std::string>& extraEnvironment) {
+  Spawned s = SpawnThroughLauncher(program, arguments, workingDir, extraEnvironment);
+  if (s.pid < 0) return RunResult();
+  int status = 0;
+  std::string output;
+  bool ended = WaitSpawned(s, boundSeconds, &status, &output);
+  return ResultOf(ended, status, output);
+}
+
+BackgroundRun::BackgroundRun(const std::string& program, const std::string& arguments,
+                             const std::string& workingDir) {
+  Spawned s = SpawnThroughLauncher(program, arguments, workingDir);
+  pid_ = s.pid;
+  outputFd_ = s.fd;
+}
+
+BackgroundRun::~BackgroundRun() { Wait(); }
+
+RunResult BackgroundRun::Wait(int boundSeconds) {
+  if (waited_ || pid_ < 0) return result_;
+  waited_ = true;
+  Spawned s{pid_, outputFd_};
+  int status = 0;
+  std::string output;
+  bool ended = WaitSpawned(s, boundSeconds, &status, &output);
+  result_ = ResultOf(ended, status, output);
+  return result_;
+}
+
+bool PollUntil(const std::function<bool()>& condition, int boundSeconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(boundSeconds);
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+bool ReadRegistryValue(const std::string& key, const std::string& name, std::string* value) {
+  Spawned s = Spawn({"wine", "reg", "query", key, "/v", name}, {}, DriveC());
+  if (s.pid < 0) return false;
+  int status = 0;
+  std::string output;
+  if (!WaitSpawned(s, 60, &status, &output) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  // "    NAME    REG_SZ    value"
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t type = line.find("    REG_");
+    if (type == std::string::npos) continue;
+    size_t start = line.find_first_not_of(' ');
+    if (line.compare(start, type - start, name) != 0) continue;
+    size_t data = line.find("    ", type + 4);
+    *value = data == std::string::npos ? "" : line.substr(data + 4);
+    return true;
+  }
+  return false;
+}
+
+bool WriteBytes(const std::string& unixPath, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(unixPath, std::ios::binary | std::ios::trunc);
+  out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
+  return (bool)out;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& unixPath) {
+  std::ifstream in(unixPath, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool FileExistsOnHost(const std::string& unixPath) { return std::filesystem::exists(unixPath); }
+
+std::string FreshFolder(const std::string& name) {
+  std::string windowsPath = "C:\\tovik_e2e\\" + name;
+  std::error_code ignored;
+  std::filesystem::remove_all(ToUnixPath(windowsPath), ignored);
+  std::filesystem::create_directories(ToUnixPath(windowsPath));
+  return windowsPath;
+}
+
+bool CopyIntoPrefix(const std::string& unixSource, const std::string& windowsTarget) {
+  std::error_code error;
+  std::filesystem::copy_file(unixSource, ToUnixPath(windowsTarget),
+                             std::filesystem::copy_options::overwrite_existing, error);
+  return !error;
+}
+
+}  // namespace e2e

@@ -1,0 +1,71 @@
+// Running Windows programs of the build under the project's Wine prefix, from host tests.
+// The environment comes from scripts/test (WINEPREFIX and the rest of scripts/wine-env, with a
+// persistent wineserver); TOVIK_WIN_BUILD and TOVIK_HOST_BUILD name the two build folders.
+#pragma once
+
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Folders and programs of the builds.
+std::string WinBuild();
+std::string HostBuild();
+std::string SetupStub();                        // the bare setup.exe, no package
+std::string HelperProgram(const std::string& name);  // tests/e2e/programs/NAME.exe, absolute
+
+// The prefix's C: drive, and the mapping of C:\ paths to it and back.
+std::string DriveC();
+std::string ToUnixPath(const std::string& windowsPath);     // "C:\a\b" -> ".../drive_c/a/b"
+// The reverse: C:\ for paths in drive_c, Z:\ (the host's root) for any other absolute path.
+std::string ToWindowsPath(const std::string& unixPath);
+
+struct RunResult {
+  bool finished = false;  // false: could not be started, or killed at the safety bound
+  long exitCode = 0;      // the program's full 32-bit exit code, as a signed value
+  std::string output;     // what the launcher printed besides the exit line
+};
+
+// Runs program (a C:\ path) with the exact command-line text arguments under Wine, through
+// exitcode.exe so that the whole exit code comes back; workingDir (a C:\ path) may be empty.
+// Waits at most boundSeconds (a safety bound against a hung program, never a measurement).
+// extraEnvironment holds NAME=VALUE texts added to the environment of the run.
+RunResult RunWindows(const std::string& program, const std::string& arguments,
+                     const std::string& workingDir = "", int boundSeconds = 120,
+                     const std::vector<std::string>& extraEnvironment = {});
+
+// A Windows program started without waiting; the destructor waits for it (and kills it once the
+// bound has passed).
+class BackgroundRun {
+ public:
+  BackgroundRun(const std::string& program, const std::string& arguments, const std::string& workingDir = "");
+  ~BackgroundRun();
+  // Waits for the end; the result as RunWindows gives it.
+  RunResult Wait(int boundSeconds = 120);
+
+ private:
+  int pid_ = -1;
+  int outputFd_ = -1;
+  bool waited_ = false;
+  RunResult result_;
+};
+
+// Polls condition until it holds or boundSeconds pass; gives the last answer.
+bool PollUntil(const std::function<bool()>& condition, int boundSeconds = 30);
+
+// A registry value read with "wine reg query"; false when the key or value is missing.
+bool ReadRegistryValue(const std::string& key, const std::string& name, std::string* value);
+
+// Files on the host side.
+bool WriteBytes(const std::string& unixPath, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadBytes(const std::string& unixPath);
+bool FileExistsOnHost(const std::string& unixPath);
+// A fresh folder C:\tovik_e2e\NAME (emptied first); gives its C:\ path.
+std::string FreshFolder(const std::string& name);
+// Copies a host file into the prefix (a C:\ path); false on failure.
+bool CopyIntoPrefix(const std::string& unixSource, const std::string& windowsTarget);
+
+}  // namespace e2e

@@ -1,0 +1,105 @@
+// Runs of setup.exe that cannot get at a usable package end with exit code -1 and wait for
+// nobody (a message box would hold the run until the harness's safety bound); the /L log records
+// the options and the exit code.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness/packages.h"
+#include "harness/wine.h"
+
+using namespace e2e;
+
+namespace {
+
+std::string ReadText(const std::string& windowsPath) {
+  Bytes bytes = ReadBytes(ToUnixPath(windowsPath));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+const nlohmann::json SampleManifest = {
+    {"product", "Exit Sample"},
+    {"files", {{{"text", std::string(3000, 'x')}, {"name", "readme.txt"}}}},
+};
+
+// Where the data stream's chunk header starts in a package.
+size_t DataStreamChunkOffset(const Bytes& package) {
+  size_t at = 6;
+  while (at + 8 <= package.size()) {
+    uint16_t id = (uint16_t)(package[at] | package[at + 1] << 8);
+    uint32_t size = package[at + 4] | package[at + 5] << 8 | package[at + 6] << 16 | (uint32_t)package[at + 7] << 24;
+    if (id == ChunkDataStream) return at;
+    at += 8 + size;
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST(StartupExitCodes, NoUsablePackageGivesMinusOne) {
+  std::string dir = FreshFolder("exit_codes");
+  Bytes whole = PackageOf(SampleManifest);
+  size_t stream = DataStreamChunkOffset(whole);
+  ASSERT_GT(stream, 100u);
+
+  Bytes signatureOnly;
+  AppendSignature(&signatureOnly);
+  // A layout chunk whose zlib data is noise, followed by an empty data stream.
+  Bytes damaged = signatureOnly;
+  AppendChunkHeader(&damaged, ChunkLayout, ChunkKind::Compressed, 5 + 12);
+  AppendU32(&damaged, 170);
+  AppendU8(&damaged, MethodZlib);
+  for (uint8_t b : {0x13, 0x57, 0x9B, 0xDF, 0x02, 0x46, 0x8A, 0xCE, 0x11, 0x33, 0x55, 0x77}) AppendU8(&damaged, b);
+  AppendDataStreamChunk(&damaged, {});
+
+  struct Case {
+    const char* label;
+    Bytes package;
+    std::string arguments;
+  } cases[] = {
+      {"bare program, no package", {}, ""},
+      {"signature only", signatureOnly, ""},
+      {"damaged layout chunk", damaged, ""},
+      {"cut inside the first chunk", Bytes(whole.begin(), whole.begin() + 20), ""},
+      {"cut before the data stream", Bytes(whole.begin(), whole.begin() + stream), ""},
+      {"cut inside the data stream, quiet", Bytes(whole.begin(), whole.end() - 10), "/Q"},
+      {"quiet mode, no package", {}, "/Q"},
+      {"package file named by /S is missing", {}, "/S \"C:\\tovik_e2e\\no such file.exe\""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string setup = dir + "\\setup" + std::to_string(++n) + ".exe";
+    ASSERT_TRUE(WriteSetupFile(setup, c.package)) << c.label;
+    RunResult run = RunWindows(setup, c.arguments, "", 60);
+    ASSERT_TRUE(run.finished) << c.label << ": " << run.output;
+    EXPECT_EQ(run.exitCode, -1) << c.label;
+  }
+}
+
+TEST(StartupExitCodes, QuietRunOfACompletePackageEndsWithZero) {
+  std::string dir = FreshFolder("exit_quiet");
+  std::string setup = dir + "\\setup.exe";
+  ASSERT_TRUE(WriteSetupFile(setup, PackageOf(SampleManifest)));
+  RunResult run = RunWindows(setup, "/Q /I \"" + dir + "\\app\" /L run.log", dir, 60);
+  ASSERT_TRUE(run.finished) << run.output;
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(ReadText(dir + "\\run.log").find("Exit code: 0\r\n"), std::string::npos);
+}
+
+TEST(StartupExitCodes, LogHoldsTheOptionsAndTheExitCode) {
+  std::string dir = FreshFolder("exit_log");
+  std::string setup = dir + "\\setup.exe";
+  Bytes whole = PackageOf(SampleManifest);
+  ASSERT_TRUE(WriteSetupFile(setup, Bytes(whole.begin(), whole.end() - 10)));
+  // A relative log name counts from the working folder; /I is logged as given.
+  RunResult run = RunWindows(setup, "/Q /I \"#Program Files#\\Sample App\" /L run.log /N", dir, 60);
+  ASSERT_TRUE(run.finished) << run.output;
+  EXPECT_EQ(run.exitCode, -1);
+  std::string log = ReadText(dir + "\\run.log");
+  EXPECT_NE(log.find("Q=1"), std::string::npos) << log;
+  EXPECT_NE(log.find("launch=0"), std::string::npos) << log;
+  EXPECT_NE(log.find("#Program Files#\\Sample App"), std::string::npos) << log;
+  // The incomplete package's message was logged, not shown.
+  EXPECT_NE(log.find("Message: "), std::string::npos) << log;
+  EXPECT_NE(log.find("Exit code: -1\r\n"), std::string::npos) << log;
+}
