@@ -43,6 +43,8 @@ class TestRun {
     memset(&record_, 0, sizeof record_);
     memset(&set_, 0, sizeof set_);
     set_.settings = &record_;
+    savedRun_ = g_run;
+    savedEngine_ = g_engine;
     g_run = RunState();
     g_run.sourcePath = source_;
     g_run.installDirectory = install_;
@@ -65,6 +67,10 @@ class TestRun {
   ~TestRun() {
     g_language = CurrentLanguage();
     g_package.previewMode = false;
+    // The path buffers and the temporary name are this object's: later tests must not write
+    // through them.
+    g_run = savedRun_;
+    g_engine = savedEngine_;
   }
 
   void Add(const EntrySpec& spec) {
@@ -132,6 +138,8 @@ class TestRun {
   char uninstaller_[PathCapacity] = "";
   char uninstallerFolder_[PathCapacity] = "";
   char temp_[DestinationCapacity] = "";
+  RunState savedRun_;
+  EngineState savedEngine_;
 };
 
 // ---------------------------------------------------------------------------------------------
