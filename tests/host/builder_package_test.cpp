@@ -287,17 +287,65 @@ TEST(BuilderPackage, FolderTakenWholeGivesFolderEntriesBeforeTheirFiles) {
   const struct {
     const char* name;
     uint32_t flags;
-  } expected[] = {{"data\\", FileFlags::DirectoryEntry | FileFlags::NeverRemove},
-                  {"data\\a.txt", FileFlags::NeverRemove},
-                  {"data\\b.txt", FileFlags::NeverRemove},
-                  {"data\\sub\\", FileFlags::DirectoryEntry | FileFlags::NeverRemove},
-                  {"data\\sub\\c.txt", FileFlags::NeverRemove}};
+  } expected[] = {{"data\\", FileFlags::DirectoryEntry | FileFlags::NeverRemove | FileFlags::OsBits},
+                  {"data\\a.txt", FileFlags::NeverRemove | FileFlags::OsBits},
+                  {"data\\b.txt", FileFlags::NeverRemove | FileFlags::OsBits},
+                  {"data\\sub\\", FileFlags::DirectoryEntry | FileFlags::NeverRemove | FileFlags::OsBits},
+                  {"data\\sub\\c.txt", FileFlags::NeverRemove | FileFlags::OsBits}};
   ASSERT_EQ(entries.size(), 5u);
   for (size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i].strings[0], expected[i].name);
     EXPECT_EQ(entries[i].fixed.flags, expected[i].flags) << expected[i].name;
     if (expected[i].flags & FileFlags::DirectoryEntry) EXPECT_EQ(entries[i].fixed.storedLength, 0u);
   }
+}
+
+// An entry that names no system is for every system; one that names systems is for those only.
+TEST(BuilderPackage, EntriesAreForEverySystemUnlessTheyNameSome) {
+  ScratchDir dir;
+  dir.Write("tree/x.txt", "x");
+  const uint32_t nt = FileFlags::OsNt4 | FileFlags::OsWindows2000 | FileFlags::OsWindowsXp | FileFlags::OsNt6;
+  const struct {
+    const char* what;
+    json item;
+    uint32_t osBits;  // of every entry the item gives
+  } cases[] = {
+      {"plain file", {{"text", "a"}, {"name", "a.txt"}}, FileFlags::OsBits},
+      {"other flags only", {{"text", "a"}, {"name", "a.txt"}, {"flags", {"NeverRemove", "CheckVersion"}}},
+       FileFlags::OsBits},
+      {"number without OS bits", {{"text", "a"}, {"name", "a.txt"}, {"flags", "0x80"}}, FileFlags::OsBits},
+      {"folder entry", {{"directory", "logs"}}, FileFlags::OsBits},
+      {"uninstaller", {{"uninstaller", true}, {"name", "u.exe"}}, FileFlags::OsBits},
+      {"os list", {{"text", "a"}, {"name", "a.txt"}, {"os", {"Nt6"}}}, FileFlags::OsNt6},
+      {"os list of NT systems",
+       {{"text", "a"}, {"name", "a.txt"}, {"os", {"Nt4", "Windows2000", "WindowsXp", "Nt6"}}},
+       nt},
+      {"OS flag", {{"text", "a"}, {"name", "a.txt"}, {"flags", {"OsWindows98", "NeverRemove"}}},
+       FileFlags::OsWindows98},
+      {"os list joins OS flags", {{"text", "a"}, {"name", "a.txt"}, {"flags", "OsNt4"}, {"os", {"WindowsMe"}}},
+       FileFlags::OsNt4 | FileFlags::OsWindowsMe},
+      {"OsAll", {{"text", "a"}, {"name", "a.txt"}, {"flags", "OsAll"}}, FileFlags::OsBits},
+      {"empty os list: no system", {{"text", "a"}, {"name", "a.txt"}, {"os", json::array()}}, 0},
+      {"folder item", {{"folder", "tree"}, {"into", "t"}}, FileFlags::OsBits},
+      {"folder item with os", {{"folder", "tree"}, {"into", "t"}, {"os", {"WindowsXp"}}},
+       FileFlags::OsWindowsXp},
+  };
+  for (const auto& c : cases) {
+    json manifest = {{"product", "Systems"}, {"backgrounds", json::array()}, {"files", {c.item}}};
+    BuiltPackage built;
+    std::string error;
+    ASSERT_TRUE(BuildPackage(manifest, dir.path, &built, &error)) << c.what << ": " << error;
+    std::vector<WalkedChunk> chunks = WalkChunks(built.package, 6);
+    std::vector<Entry> entries = Entries(FindChunk(chunks, ChunkFileList)->record);
+    ASSERT_FALSE(entries.empty()) << c.what;
+    for (const Entry& e : entries) EXPECT_EQ(e.fixed.flags & FileFlags::OsBits, c.osBits) << c.what;
+  }
+
+  json bad = {{"product", "Systems"}, {"files", {{{"text", "a"}, {"name", "a.txt"}, {"os", {"Nt5"}}}}}};
+  BuiltPackage built;
+  std::string error;
+  EXPECT_FALSE(BuildPackage(bad, dir.path, &built, &error));
+  EXPECT_EQ(error, "files[0].os[0]: unknown system \"Nt5\"");
 }
 
 TEST(BuilderPackage, EveryEntryFieldIsSettable) {
@@ -374,7 +422,7 @@ TEST(BuilderPackage, FileTimesTakenFromTheFile) {
   ASSERT_TRUE(BuildPackage(manifest, dir.path, &built, &error)) << error;
   std::vector<WalkedChunk> chunks = WalkChunks(built.package, 6);
   const Bytes& list = FindChunk(chunks, ChunkFileList)->record;
-  EXPECT_EQ(U32At(list, 4 + 8), (uint32_t)FileFlags::HasFileTimes);
+  EXPECT_EQ(U32At(list, 4 + 8), (uint32_t)(FileFlags::HasFileTimes | FileFlags::OsBits));
   FileTimesBlock block;
   memcpy(&block, &list[4 + 40], sizeof block);
   const uint64_t expected = (1000000000ull + 11644473600ull) * 10000000ull + 5000000ull;
@@ -561,7 +609,7 @@ TEST(BuilderPackage, DumpShowsEveryRecord) {
   for (const char* line : {"ChunkLayout", "frame 490 x 348", "id 1045", "page 0 (welcome)", "sideImage 1",
                            "image 1 at 8: 94 x 225, 24 bits", "title: \"Dumped\"", "0: 800 x 600",
                            "(7, 0) \"Dumped Install Program\"", "(8, 1) \"&Next >\"", "name \"readme.txt\"",
-                           "menuShortcutName \"Read me.lnk\"", "L0 10",
+                           "flags OsAll\n", "menuShortcutName \"Read me.lnk\"", "L0 10",
                            "volume 1:", "default install directory \"#Program Files#\\\\Dumped\""})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 

@@ -37,10 +37,14 @@ inline EntrySpec Entry(const std::string& name, uint16_t status, uint32_t flags 
 // buffers. Installing it makes it the current language set; the destructor clears it again.
 class TestRun {
  public:
+  TestRun(const TestRun&) = delete;
+  TestRun& operator=(const TestRun&) = delete;
   TestRun() {
     memset(&record_, 0, sizeof record_);
     memset(&set_, 0, sizeof set_);
     set_.settings = &record_;
+    savedRun_ = g_run;
+    savedEngine_ = g_engine;
     g_run = RunState();
     g_run.sourcePath = source_;
     g_run.installDirectory = install_;
@@ -63,6 +67,10 @@ class TestRun {
   ~TestRun() {
     g_language = CurrentLanguage();
     g_package.previewMode = false;
+    // The path buffers and the temporary name are this object's: later tests must not write
+    // through them.
+    g_run = savedRun_;
+    g_engine = savedEngine_;
   }
 
   void Add(const EntrySpec& spec) {
@@ -83,6 +91,11 @@ class TestRun {
     const uint8_t* raw = (const uint8_t*)&entry;
     list_.insert(list_.end(), raw, raw + sizeof entry);
     list_.insert(list_.end(), strings.begin(), strings.end());
+    Install();
+  }
+  void ClearEntries() {
+    list_.clear();
+    offsets_.clear();
     Install();
   }
   FileEntry* At(size_t index) { return (FileEntry*)&list_[offsets_[index]]; }
@@ -124,7 +137,9 @@ class TestRun {
   char error_[PathCapacity] = "";
   char uninstaller_[PathCapacity] = "";
   char uninstallerFolder_[PathCapacity] = "";
-  char temp_[PathCapacity] = "";
+  char temp_[DestinationCapacity] = "";
+  RunState savedRun_;
+  EngineState savedEngine_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -293,8 +293,17 @@ FileEntryFields DirectoryEntry(const Context& context, const std::string& name,
   return entry;
 }
 
+// The systems an entry is for: those named in "os" and among its flags; when neither names one,
+// every system (an entry with no OS bit is never installed, which no author means by saying
+// nothing). "os": [] says "no system" on purpose.
 EntryDefaults ReadDefaults(const json& item, const std::string& path, EntryDefaults defaults) {
   if (const json* v = Find(item, "flags")) defaults.flags = Flags(*v, Child(path, "flags"), FileFlagNames);
+  if (const json* v = Find(item, "os")) {
+    if (!v->is_array()) Fail(Child(path, "os"), "must be a list of systems");
+    defaults.flags |= Flags(*v, Child(path, "os"), OsNames);
+  } else if (!(defaults.flags & FileFlags::OsBits)) {
+    defaults.flags |= FileFlags::OsBits;
+  }
   if (const json* v = Find(item, "options"))
     defaults.options = Flags(*v, Child(path, "options"), FileOptionNames);
   if (const json* v = Find(item, "destinationKind"))
@@ -395,6 +404,7 @@ void AddEntry(Context* context, const json& item, const std::string& path, const
              "status",
              "iconIndex",
              "flags",
+             "os",
              "options",
              "destinationKind",
              "method",
