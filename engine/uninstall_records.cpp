@@ -89,10 +89,9 @@ static bool EndsWithEndMarker(FileHandle file, uint32_t end) {
 
 // Chunk 4661 at the end of the file: over the old end marker when there is one. A file that does
 // not end with one keeps all its bytes and gets the chunk appended.
-static void WriteFileList(FileHandle file) {
-  uint32_t end = FileSize(file);
+static void WriteFileList(FileHandle file, uint32_t end) {
   uint32_t chunkStart = end;
-  if (end != 0xFFFFFFFF && EndsWithEndMarker(file, end))
+  if (EndsWithEndMarker(file, end))
     chunkStart = end - sizeof(ChunkHeader);
   else
     LogLineWithText("Uninstall data: %s does not end with an end marker", g_run.uninstallerPath);
@@ -118,14 +117,16 @@ static void WriteFileList(FileHandle file) {
 
 void WriteUninstallData(const char* uninstallerPath) {
   FileHandle file = OpenForReadWrite(uninstallerPath);
-  if (file == INVALID_FILE) {
+  uint32_t end = file == INVALID_FILE ? 0xFFFFFFFF : FileSize(file);
+  if (end == 0xFFFFFFFF) {
+    if (file != INVALID_FILE) CloseFile(file);
     LogLineWithText("Uninstall data: cannot open %s", uninstallerPath);
     CreateShortcuts(INVALID_FILE);
     WriteUninstallEntry();
     return;
   }
   AddBackslash(g_run.installDirectory, PathCapacity);
-  WriteFileList(file);
+  WriteFileList(file, end);
   CreateShortcuts(file);
   WriteUninstallEntry();
   LanguageSet* set = g_language.set;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "common/system_library.h"
 #include "common/text.h"
 #include "engine/engine_state.h"
 #include "run/run_log.h"
@@ -16,7 +17,7 @@ typedef HRESULT(WINAPI* LoadTypeLibExFunction)(LPCOLESTR, REGKIND, ITypeLib**);
 // The file a registration reads: a library replaced at restart is still under its temporary name.
 static const char* PathUsed(const FileEntry* entry) {
   if (entry->status == FileStatus::ReplaceAtRestart) {
-    if (entry->pendingTemp) return (const char*)(uintptr_t)entry->pendingTemp;
+    if (PendingTempOf(entry)) return PendingTempOf(entry);
     if (g_engine.tempName && g_engine.tempName[0]) return g_engine.tempName;
   }
   return g_run.destination;
@@ -35,9 +36,7 @@ static bool QuotedPathArguments(char* output, const char* switches, const char* 
 }
 
 static bool RegisterTypeLibrary(const char* path) {
-  char libraryPath[PathCapacity];
-  SystemProgramPath(libraryPath, "oleaut32.dll", InSystemFolder);
-  HMODULE library = LoadLibraryExA(libraryPath, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+  HMODULE library = (HMODULE)LoadSystemLibrary("oleaut32.dll");
   if (!library) return false;
   bool registered = false;
   LoadTypeLibExFunction load = (LoadTypeLibExFunction)GetProcAddress(library, "LoadTypeLibEx");
@@ -141,6 +140,38 @@ static bool RegisterOutOfProcess(int registerSwitch) {
 
 typedef HRESULT(STDAPICALLTYPE* RegistrationEntry)();
 
+// A library's entry point may fault; the installer goes on. A handler frame of our own in the
+// thread's handler chain (fs:0) is reached only when the library does not handle the fault
+// itself; it jumps back to the call, and the chain is restored to what it was before the call.
+struct HandlerFrame {
+  HandlerFrame* next;
+  void* handler;
+};
+static void* g_recoveryPoint[5];
+
+static HandlerFrame* ReadHandlerChain() {
+  HandlerFrame* frame;
+  __asm__ volatile("movl %%fs:0, %0" : "=r"(frame));
+  return frame;
+}
+static void WriteHandlerChain(HandlerFrame* frame) { __asm__ volatile("movl %0, %%fs:0" : : "r"(frame) : "memory"); }
+
+static EXCEPTION_DISPOSITION __cdecl LeaveFaultingEntryPoint(EXCEPTION_RECORD* record, void*, CONTEXT*, void*) {
+  if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) return ExceptionContinueSearch;
+  __builtin_longjmp(g_recoveryPoint, 1);
+}
+
+static void __attribute__((noinline)) CallGuarded(RegistrationEntry entry) {
+  volatile HandlerFrame frame = {ReadHandlerChain(), (void*)LeaveFaultingEntryPoint};
+  if (__builtin_setjmp(g_recoveryPoint) == 0) {
+    WriteHandlerChain((HandlerFrame*)&frame);
+    entry();
+  } else {
+    LogLineWithText("The registration entry point of %s faulted", g_run.destination);
+  }
+  WriteHandlerChain(frame.next);
+}
+
 // The library loaded into the installer and its entry point called, from the library's folder.
 static void RegisterInProcess(int registerSwitch) {
   char previous[PathCapacity];
@@ -152,7 +183,7 @@ static void RegisterInProcess(int registerSwitch) {
   if (library) {
     RegistrationEntry entry =
         (RegistrationEntry)GetProcAddress(library, registerSwitch ? "DllRegisterServer" : "DllUnregisterServer");
-    if (entry) entry();
+    if (entry) CallGuarded(entry);
     FreeLibrary(library);
   } else {
     LogLineWithText("Cannot load %s to register it", destination);

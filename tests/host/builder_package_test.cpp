@@ -2,7 +2,9 @@
 // and its volumes, determinism, and the manifest errors.
 #include <bzlib.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -51,7 +53,8 @@ Bytes Unpack(const uint8_t* packed, size_t length, uint8_t method, uint32_t size
     out.resize(got);
   } else {
     unsigned int got = size;
-    EXPECT_EQ(BZ2_bzBuffToBuffDecompress((char*)out.data(), &got, (char*)packed, (unsigned)length, 0, 0), BZ_OK);
+    EXPECT_EQ(BZ2_bzBuffToBuffDecompress((char*)out.data(), &got, (char*)packed, (unsigned)length, 0, 0),
+              BZ_OK);
     out.resize(got);
   }
   return out;
@@ -157,7 +160,8 @@ TEST(BuilderPackage, ChunksFollowTheStubInTheUsualOrder) {
       {"product", "Chain Test"},
       {"settings", {{"flags", {"DirectoryEditable", "CreateUninstallEntry"}}}},
       {"files", {{{"source", "readme.txt"}}, {{"uninstaller", true}, {"name", "uninst.exe"}}}},
-      {"uninstallBlock", {{{"id", 4663}, {"registryKeys", {{{"root", "HKEY_LOCAL_MACHINE"}, {"key", "Software\\X"}}}}}}},
+      {"uninstallBlock",
+       {{{"id", 4663}, {"registryKeys", {{{"root", "HKEY_LOCAL_MACHINE"}, {"key", "Software\\X"}}}}}}},
       {"uninstallerImage", "uninstall.bin"},
       {"preview", {{"page", "directory"}, {"language", 0}}},
   };
@@ -177,10 +181,18 @@ TEST(BuilderPackage, ChunksFollowTheStubInTheUsualOrder) {
     uint16_t kind;
     uint8_t method;
   } expected[] = {
-      {ChunkLayout, 1, MethodZlib},       {ChunkPageImages, 1, MethodBzip2},   {ChunkTitle, 1, MethodZlib},
-      {ChunkWindowSettings, 1, MethodZlib}, {ChunkResolutions, 1, MethodZlib}, {ChunkBackground, 1, MethodBzip2},
-      {ChunkSettings, 1, MethodZlib},     {ChunkUninstallBlock, 1, MethodZlib}, {ChunkFileList, 1, MethodZlib},
-      {ChunkUninstallerImage, 1, MethodZlib}, {ChunkPreview, 0, 0},          {ChunkDataStream, 0, 0},
+      {ChunkLayout, 1, MethodZlib},
+      {ChunkPageImages, 1, MethodBzip2},
+      {ChunkTitle, 1, MethodZlib},
+      {ChunkWindowSettings, 1, MethodZlib},
+      {ChunkResolutions, 1, MethodZlib},
+      {ChunkBackground, 1, MethodBzip2},
+      {ChunkSettings, 1, MethodZlib},
+      {ChunkUninstallBlock, 1, MethodZlib},
+      {ChunkFileList, 1, MethodZlib},
+      {ChunkUninstallerImage, 1, MethodZlib},
+      {ChunkPreview, 0, 0},
+      {ChunkDataStream, 0, 0},
   };
   ASSERT_EQ(chunks.size(), sizeof expected / sizeof expected[0]);
   EXPECT_EQ(chunks[0].offset, stub.size() + 6);
@@ -227,8 +239,8 @@ TEST(BuilderPackage, ChunksFollowTheStubInTheUsualOrder) {
   const Entry& readme = entries[0];
   EXPECT_EQ(readme.strings.size(), 10u);
   EXPECT_EQ(readme.strings[0], "readme.txt");
-  Bytes content = Unpack(&data[readme.fixed.dataOffset + 1], readme.fixed.storedLength - 1, data[readme.fixed.dataOffset],
-                         readme.fixed.size);
+  Bytes content = Unpack(&data[readme.fixed.dataOffset + 1], readme.fixed.storedLength - 1,
+                         data[readme.fixed.dataOffset], readme.fixed.size);
   EXPECT_EQ(std::string(content.begin(), content.end()), "Read me first.\r\n");
   EXPECT_EQ(readme.fixed.checksum, RollingChecksum(0, content.data(), content.size()));
 
@@ -240,8 +252,8 @@ TEST(BuilderPackage, ChunksFollowTheStubInTheUsualOrder) {
   EXPECT_EQ(tail, Bytes({0x7F, 0x7F, 2, 0, 0, 0, 0, 0})) << "the end marker the installer writes over";
   EXPECT_EQ(data.size(), uninstaller.fixed.dataOffset + uninstaller.fixed.storedLength);
 
-  EXPECT_EQ(chunks[9].record, Bytes({'s', 't', 'a', 'n', 'd', '-', 'i', 'n', ' ', 'u', 'n', 'i', 'n', 's', 't', 'a',
-                                     'l', 'l', 'e', 'r'}));
+  EXPECT_EQ(chunks[9].record, Bytes({'s', 't', 'a', 'n', 'd', '-', 'i', 'n', ' ', 'u',
+                                     'n', 'i', 'n', 's', 't', 'a', 'l', 'l', 'e', 'r'}));
 }
 
 TEST(BuilderPackage, SameManifestGivesTheSameBytes) {
@@ -249,9 +261,10 @@ TEST(BuilderPackage, SameManifestGivesTheSameBytes) {
   dir.Write("payload/a.txt", "alpha");
   dir.Write("payload/sub/b.txt", "beta beta beta");
   dir.Write("payload/sub/deeper/c.bin", std::string(3000, 'c'));
-  json manifest = {{"product", "Twice"},
-                   {"files", {{{"folder", "payload"}, {"method", "bzip2"}}, {{"text", "inline"}, {"name", "x.txt"}}}},
-                   {"volumeSize", 100}};
+  json manifest = {
+      {"product", "Twice"},
+      {"files", {{{"folder", "payload"}, {"method", "bzip2"}}, {{"text", "inline"}, {"name", "x.txt"}}}},
+      {"volumeSize", 100}};
   std::string error;
   ASSERT_TRUE(BuildSetupFile(manifest, dir.path, "", dir.path + "/one.exe", &error)) << error;
   ASSERT_TRUE(BuildSetupFile(manifest, dir.path, "", dir.path + "/two.exe", &error)) << error;
@@ -274,11 +287,11 @@ TEST(BuilderPackage, FolderTakenWholeGivesFolderEntriesBeforeTheirFiles) {
   const struct {
     const char* name;
     uint32_t flags;
-  } expected[] = {{"data\\", FileFlags::DirectoryEntry | FileFlags::NeverRemove},
-                  {"data\\a.txt", FileFlags::NeverRemove},
-                  {"data\\b.txt", FileFlags::NeverRemove},
-                  {"data\\sub\\", FileFlags::DirectoryEntry | FileFlags::NeverRemove},
-                  {"data\\sub\\c.txt", FileFlags::NeverRemove}};
+  } expected[] = {{"data\\", FileFlags::DirectoryEntry | FileFlags::NeverRemove | FileFlags::OsBits},
+                  {"data\\a.txt", FileFlags::NeverRemove | FileFlags::OsBits},
+                  {"data\\b.txt", FileFlags::NeverRemove | FileFlags::OsBits},
+                  {"data\\sub\\", FileFlags::DirectoryEntry | FileFlags::NeverRemove | FileFlags::OsBits},
+                  {"data\\sub\\c.txt", FileFlags::NeverRemove | FileFlags::OsBits}};
   ASSERT_EQ(entries.size(), 5u);
   for (size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i].strings[0], expected[i].name);
@@ -287,31 +300,78 @@ TEST(BuilderPackage, FolderTakenWholeGivesFolderEntriesBeforeTheirFiles) {
   }
 }
 
+// An entry that names no system is for every system; one that names systems is for those only.
+TEST(BuilderPackage, EntriesAreForEverySystemUnlessTheyNameSome) {
+  ScratchDir dir;
+  dir.Write("tree/x.txt", "x");
+  const uint32_t nt = FileFlags::OsNt4 | FileFlags::OsWindows2000 | FileFlags::OsWindowsXp | FileFlags::OsNt6;
+  const struct {
+    const char* what;
+    json item;
+    uint32_t osBits;  // of every entry the item gives
+  } cases[] = {
+      {"plain file", {{"text", "a"}, {"name", "a.txt"}}, FileFlags::OsBits},
+      {"other flags only", {{"text", "a"}, {"name", "a.txt"}, {"flags", {"NeverRemove", "CheckVersion"}}},
+       FileFlags::OsBits},
+      {"number without OS bits", {{"text", "a"}, {"name", "a.txt"}, {"flags", "0x80"}}, FileFlags::OsBits},
+      {"folder entry", {{"directory", "logs"}}, FileFlags::OsBits},
+      {"uninstaller", {{"uninstaller", true}, {"name", "u.exe"}}, FileFlags::OsBits},
+      {"os list", {{"text", "a"}, {"name", "a.txt"}, {"os", {"Nt6"}}}, FileFlags::OsNt6},
+      {"os list of NT systems",
+       {{"text", "a"}, {"name", "a.txt"}, {"os", {"Nt4", "Windows2000", "WindowsXp", "Nt6"}}},
+       nt},
+      {"OS flag", {{"text", "a"}, {"name", "a.txt"}, {"flags", {"OsWindows98", "NeverRemove"}}},
+       FileFlags::OsWindows98},
+      {"os list joins OS flags", {{"text", "a"}, {"name", "a.txt"}, {"flags", "OsNt4"}, {"os", {"WindowsMe"}}},
+       FileFlags::OsNt4 | FileFlags::OsWindowsMe},
+      {"OsAll", {{"text", "a"}, {"name", "a.txt"}, {"flags", "OsAll"}}, FileFlags::OsBits},
+      {"empty os list: no system", {{"text", "a"}, {"name", "a.txt"}, {"os", json::array()}}, 0},
+      {"folder item", {{"folder", "tree"}, {"into", "t"}}, FileFlags::OsBits},
+      {"folder item with os", {{"folder", "tree"}, {"into", "t"}, {"os", {"WindowsXp"}}},
+       FileFlags::OsWindowsXp},
+  };
+  for (const auto& c : cases) {
+    json manifest = {{"product", "Systems"}, {"backgrounds", json::array()}, {"files", {c.item}}};
+    BuiltPackage built;
+    std::string error;
+    ASSERT_TRUE(BuildPackage(manifest, dir.path, &built, &error)) << c.what << ": " << error;
+    std::vector<WalkedChunk> chunks = WalkChunks(built.package, 6);
+    std::vector<Entry> entries = Entries(FindChunk(chunks, ChunkFileList)->record);
+    ASSERT_FALSE(entries.empty()) << c.what;
+    for (const Entry& e : entries) EXPECT_EQ(e.fixed.flags & FileFlags::OsBits, c.osBits) << c.what;
+  }
+
+  json bad = {{"product", "Systems"}, {"files", {{{"text", "a"}, {"name", "a.txt"}, {"os", {"Nt5"}}}}}};
+  BuiltPackage built;
+  std::string error;
+  EXPECT_FALSE(BuildPackage(bad, dir.path, &built, &error));
+  EXPECT_EQ(error, "files[0].os[0]: unknown system \"Nt5\"");
+}
+
 TEST(BuilderPackage, EveryEntryFieldIsSettable) {
   ScratchDir dir;
-  json manifest = {
-      {"product", "Fields"},
-      {"files",
-       {{{"text", "abc"},
-         {"name", "bin\\tool.exe"},
-         {"status", 0},
-         {"iconIndex", 3},
-         {"flags", {"CheckLanguage", "Component", "OsNt6", "AfterInstall", "WaitForExit"}},
-         {"options", {"MenuMaximized", "DesktopMinimized", "ReadOnly"}},
-         {"destinationKind", "CustomFolder"},
-         {"method", "bzip2"},
-         {"version", {{"ms", "0x00020001"}, {"ls", 7}, {"language", "0x0409"}}},
-         {"times", {{"creation", 1}, {"lastAccess", "0x100000002"}, {"lastWrite", 3}}},
-         {"menuFolders", "Tools;#Startup#"},
-         {"menuShortcutName", "Tool.lnk"},
-         {"menuArguments", "/a #InstallDir#"},
-         {"menuIcon", "tool.ico"},
-         {"desktopShortcutName", "Tool on desktop.lnk"},
-         {"desktopArguments", "/d"},
-         {"desktopIcon", "desk.ico"},
-         {"runArguments", "/run"},
-         {"customFolder", "#Windows#\\Custom"},
-         {"pendingTemp", 9}}}}};
+  json manifest = {{"product", "Fields"},
+                   {"files",
+                    {{{"text", "abc"},
+                      {"name", "bin\\tool.exe"},
+                      {"status", 0},
+                      {"iconIndex", 3},
+                      {"flags", {"CheckLanguage", "Component", "OsNt6", "AfterInstall", "WaitForExit"}},
+                      {"options", {"MenuMaximized", "DesktopMinimized", "ReadOnly"}},
+                      {"destinationKind", "CustomFolder"},
+                      {"method", "bzip2"},
+                      {"version", {{"ms", "0x00020001"}, {"ls", 7}, {"language", "0x0409"}}},
+                      {"times", {{"creation", 1}, {"lastAccess", "0x100000002"}, {"lastWrite", 3}}},
+                      {"menuFolders", "Tools;#Startup#"},
+                      {"menuShortcutName", "Tool.lnk"},
+                      {"menuArguments", "/a #InstallDir#"},
+                      {"menuIcon", "tool.ico"},
+                      {"desktopShortcutName", "Tool on desktop.lnk"},
+                      {"desktopArguments", "/d"},
+                      {"desktopIcon", "desk.ico"},
+                      {"runArguments", "/run"},
+                      {"customFolder", "#Windows#\\Custom"},
+                      {"pendingTemp", 9}}}}};
   BuiltPackage built;
   std::string error;
   ASSERT_TRUE(BuildPackage(manifest, dir.path, &built, &error)) << error;
@@ -340,11 +400,35 @@ TEST(BuilderPackage, EveryEntryFieldIsSettable) {
   EXPECT_EQ(times.lastAccess[0], 2u);
   EXPECT_EQ(times.lastAccess[1], 1u);
   EXPECT_EQ(times.lastWrite[0], 3u);
-  const std::vector<std::string> strings = {"bin\\tool.exe", "Tools;#Startup#", "Tool.lnk", "/a #InstallDir#",
-                                            "tool.ico", "Tool on desktop.lnk", "/d", "desk.ico", "/run",
-                                            "#Windows#\\Custom"};
+  const std::vector<std::string> strings = {
+      "bin\\tool.exe", "Tools;#Startup#",     "Tool.lnk", "/a #InstallDir#",
+      "tool.ico",      "Tool on desktop.lnk", "/d",       "desk.ico",
+      "/run",          "#Windows#\\Custom"};
   EXPECT_EQ(entries[0].strings, strings);
   EXPECT_EQ(FindChunk(chunks, ChunkDataStream)->record[0], MethodBzip2);
+}
+
+TEST(BuilderPackage, FileTimesTakenFromTheFile) {
+  ScratchDir dir;
+  std::string path = dir.Write("dated.txt", "dated");
+  // 2001-09-09 01:46:40 UTC plus half a second, in FILETIME: (1e9 + 11644473600) * 1e7 + 5e6.
+  const struct timespec times[2] = {{1000000000, 500000000}, {1000000000, 500000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  json manifest = {{"product", "Times"},
+                   {"backgrounds", json::array()},
+                   {"files", {{{"source", "dated.txt"}, {"times", "fromFile"}}}}};
+  BuiltPackage built;
+  std::string error;
+  ASSERT_TRUE(BuildPackage(manifest, dir.path, &built, &error)) << error;
+  std::vector<WalkedChunk> chunks = WalkChunks(built.package, 6);
+  const Bytes& list = FindChunk(chunks, ChunkFileList)->record;
+  EXPECT_EQ(U32At(list, 4 + 8), (uint32_t)(FileFlags::HasFileTimes | FileFlags::OsBits));
+  FileTimesBlock block;
+  memcpy(&block, &list[4 + 40], sizeof block);
+  const uint64_t expected = (1000000000ull + 11644473600ull) * 10000000ull + 5000000ull;
+  EXPECT_EQ(block.lastWrite[0] | (uint64_t)block.lastWrite[1] << 32, expected);
+  // Reading the file may move its access time; the creation time stands in as the last write.
+  EXPECT_EQ(block.creation[0] | (uint64_t)block.creation[1] << 32, expected);
 }
 
 TEST(BuilderPackage, VolumesSplitTheDataStreamAtTheGivenSize) {
@@ -391,10 +475,21 @@ TEST(BuilderPackage, VolumesSplitTheDataStreamAtTheGivenSize) {
   EXPECT_EQ(std::string(content.begin(), content.end()), big);
 }
 
+// The Windows tree: TOVIK_WIN_BUILD, else the one beside the host tree that holds this program
+// (build/host/tests/host/host_tests -> build/win).
+std::string WindowsBuild() {
+  if (const char* named = getenv("TOVIK_WIN_BUILD")) return named;
+  char self[4096];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return "";
+  std::string path(self, (size_t)length);
+  for (int up = 0; up < 4; ++up) path = path.substr(0, path.find_last_of('/'));
+  return path + "/win";
+}
+
 TEST(BuilderPackage, VersionBlockReadFromAProgramsVersionResource) {
-  const char* winBuild = getenv("TOVIK_WIN_BUILD");
-  std::string stub = std::string(winBuild ? winBuild : "") + "/run/setup.exe";
-  if (!winBuild || access(stub.c_str(), R_OK) != 0) GTEST_SKIP() << "TOVIK_WIN_BUILD names no Windows build";
+  std::string stub = WindowsBuild() + "/run/setup.exe";
+  if (access(stub.c_str(), R_OK) != 0) GTEST_SKIP() << "no Windows build with " << stub;
   json manifest = {{"product", "Version"},
                    {"files", {{{"source", stub}, {"flags", "CheckVersion"}, {"version", "fromFile"}}}}};
   BuiltPackage built;
@@ -409,8 +504,8 @@ TEST(BuilderPackage, VersionBlockReadFromAProgramsVersionResource) {
   EXPECT_EQ(version.versionLS, 0u);
   EXPECT_EQ(version.language, 0x409u);
 
-  json notAProgram = {{"product", "Version"}, {"files", {{{"text", "MZ but nothing else"}, {"name", "x"},
-                                                           {"version", "fromFile"}}}}};
+  json notAProgram = {{"product", "Version"},
+                      {"files", {{{"text", "MZ but nothing else"}, {"name", "x"}, {"version", "fromFile"}}}}};
   EXPECT_FALSE(BuildPackage(notAProgram, "", &built, &error));
 }
 
@@ -430,10 +525,12 @@ TEST(BuilderPackage, ManifestErrorsNameTheFieldAndWriteNothing) {
       {"bad settings flag", R"({"product": "P", "settings": {"flags": "Sometimes"}})", "settings.flags"},
       {"bad method", R"({"product": "P", "files": [{"source": "present.txt", "method": "lzma"}]})",
        "files[0].method"},
-      {"misspelt field", R"({"product": "P", "files": [{"sourc": "present.txt"}]})", "files[0].sourc: unknown field"},
+      {"misspelt field", R"({"product": "P", "files": [{"sourc": "present.txt"}]})",
+       "files[0].sourc: unknown field"},
       {"bad page kind", R"({"product": "P", "pages": ["welcome", "goodbye"]})", "pages[1]"},
       {"missing image", R"({"product": "P", "pageImages": ["side.bmp"]})", "pageImages[0]"},
-      {"not a bitmap", R"({"product": "P", "backgrounds": [{"file": "present.txt"}]})", "backgrounds[0].file"},
+      {"not a bitmap", R"({"product": "P", "backgrounds": [{"file": "present.txt"}]})",
+       "backgrounds[0].file"},
       {"missing uninstaller image", R"({"product": "P", "uninstallerImage": "u.exe"})", "uninstallerImage"},
       {"bad text section", R"({"product": "P", "texts": {"footer": ["x"]}})", "texts.footer"},
       {"second language", R"({"product": "P", "languages": [{}, {"files": [{"text": "x"}]}]})",
@@ -475,21 +572,22 @@ TEST(BuilderPackage, FailedWriteLeavesNoVolumesBehind) {
 
 TEST(BuilderPackage, LanguageSetsEachCarryTheirRecords) {
   ScratchDir dir;
-  json manifest = {{"product", "Two"},
-                   {"languages",
-                    {{{"files", {{{"text", "one"}, {"name", "a.txt"}}}},
-                      {"uninstallBlock", {{{"id", 4666}, {"hex", "01 02 03"}}}}},
-                     {{"settings", {{"displayName", "Zwei"}}}, {"texts", {{"messages", {{"0", "Zwei Setup"}}}}}}}}};
+  json manifest = {
+      {"product", "Two"},
+      {"languages",
+       {{{"files", {{{"text", "one"}, {"name", "a.txt"}}}},
+         {"uninstallBlock", {{{"id", 4666}, {"hex", "01 02 03"}}}}},
+        {{"settings", {{"displayName", "Zwei"}}}, {"texts", {{"messages", {{"0", "Zwei Setup"}}}}}}}}};
   BuiltPackage built;
   std::string error;
   ASSERT_TRUE(BuildPackage(manifest, dir.path, &built, &error)) << error;
   std::vector<WalkedChunk> chunks = WalkChunks(built.package, 6);
   std::vector<uint16_t> ids;
   for (const WalkedChunk& c : chunks) ids.push_back(c.header.id);
-  std::vector<uint16_t> expected = {ChunkLayout,   ChunkPageImages,     ChunkTitle,    ChunkWindowSettings,
-                                    ChunkResolutions, ChunkBackground,  ChunkSettings, ChunkUninstallBlock,
-                                    ChunkFileList, ChunkSettings,       ChunkUninstallBlock, ChunkFileList,
-                                    ChunkDataStream};
+  std::vector<uint16_t> expected = {
+      ChunkLayout,         ChunkPageImages, ChunkTitle,          ChunkWindowSettings, ChunkResolutions,
+      ChunkBackground,     ChunkSettings,   ChunkUninstallBlock, ChunkFileList,       ChunkSettings,
+      ChunkUninstallBlock, ChunkFileList,   ChunkDataStream};
   EXPECT_EQ(ids, expected);
   // The second set keeps the first set's files and block, with its own texts.
   EXPECT_EQ(chunks[11].record, chunks[8].record);
@@ -511,8 +609,8 @@ TEST(BuilderPackage, DumpShowsEveryRecord) {
   for (const char* line : {"ChunkLayout", "frame 490 x 348", "id 1045", "page 0 (welcome)", "sideImage 1",
                            "image 1 at 8: 94 x 225, 24 bits", "title: \"Dumped\"", "0: 800 x 600",
                            "(7, 0) \"Dumped Install Program\"", "(8, 1) \"&Next >\"", "name \"readme.txt\"",
-                           "menuShortcutName \"Read me.lnk\"", "L0 10", "volume 1:",
-                           "default install directory \"#Program Files#\\\\Dumped\""})
+                           "flags OsAll\n", "menuShortcutName \"Read me.lnk\"", "L0 10",
+                           "volume 1:", "default install directory \"#Program Files#\\\\Dumped\""})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 
   // A truncated file is reported, not trusted.
@@ -523,4 +621,36 @@ TEST(BuilderPackage, DumpShowsEveryRecord) {
   EXPECT_FALSE(DumpSetupFile(dir.path + "/cut.exe", &out, &error));
   EXPECT_NE(out.find("ChunkFileList"), std::string::npos) << "the chunk table is shown all the same";
   EXPECT_NE(out.find("loader refuses"), std::string::npos) << out;
+}
+
+TEST(BuilderPackage, CommandLineExitCodesAndMessages) {
+  std::string builder = WindowsBuild() + "/../host/tools/builder/builder";
+  if (access(builder.c_str(), X_OK) != 0) GTEST_SKIP() << "no builder program at " << builder;
+  ScratchDir dir;
+  dir.Write("good.json",
+            R"({"product": "CLI", "backgrounds": [], "files": [{"text": "x", "name": "x.txt"}]})");
+  dir.Write("bad.json", R"({"product": "CLI", "files": [{"text": "x", "name": "x.txt", "method": "lzma"}]})");
+  dir.Write("broken.json", R"({"product": )");
+  // Runs the builder and gives its exit code; its standard error goes to dir/err.
+  auto run = [&](const std::string& arguments) {
+    int status = system(
+        ("'" + builder + "' " + arguments + " >'" + dir.path + "/out' 2>'" + dir.path + "/err'").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  auto stderrText = [&] {
+    Bytes bytes = ReadFile(dir.path + "/err");
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const std::string setup = dir.path + "/setup.exe";
+  EXPECT_EQ(run("build '" + dir.path + "/bad.json' -o '" + setup + "'"), 1);
+  EXPECT_NE(stderrText().find("files[0].method"), std::string::npos) << stderrText();
+  EXPECT_NE(access(setup.c_str(), F_OK), 0);
+  EXPECT_EQ(run("build '" + dir.path + "/broken.json' -o '" + setup + "'"), 1);
+  EXPECT_NE(stderrText().find("broken.json"), std::string::npos) << stderrText();
+  EXPECT_EQ(run("build '" + dir.path + "/absent.json' -o '" + setup + "'"), 1);
+  EXPECT_EQ(run("build '" + dir.path + "/good.json' -o '" + setup + "'"), 0) << stderrText();
+  EXPECT_EQ(run("dump '" + setup + "'"), 0) << stderrText();
+  EXPECT_EQ(run("uninstall-data '" + setup + "'"), 1) << "a setup file holds no uninstall data";
+  EXPECT_NE(stderrText().find("end marker"), std::string::npos) << stderrText();
+  EXPECT_EQ(run("frobnicate"), 2);
 }

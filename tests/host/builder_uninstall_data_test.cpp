@@ -20,7 +20,8 @@ void AppendFileRecord(Bytes* out, const std::string& directory, const std::strin
 void AppendEndMarker(Bytes* out) { AppendChunkHeader(out, ChunkDataStream, ChunkKind::EndMarker, 0); }
 
 // One group as the installer writes it: 4661 with its records, 4662 when asked, the block.
-void AppendGroup(Bytes* out, const std::vector<std::vector<std::string>>& files, bool shortcuts, const Bytes& block) {
+void AppendGroup(Bytes* out, const std::vector<std::vector<std::string>>& files, bool shortcuts,
+                 const Bytes& block) {
   Bytes records;
   AppendU32(&records, (uint32_t)files.size());
   for (const auto& f : files) AppendFileRecord(&records, f[0], f[1], (uint8_t)atoi(f[2].c_str()));
@@ -64,8 +65,9 @@ Bytes RegistryBlock() {
 TEST(BuilderUninstallData, GroupsAreFoundAfterTheProgram) {
   Bytes file = ProgramWithDecoys();
   Bytes block = RegistryBlock();
-  AppendGroup(&file, {{".", "readme.txt", "0"}, {".\\docs", "manual.txt", "8"}, {"C:\\Windows\\Fonts", "f.ttf", "2"}},
-              true, block);
+  AppendGroup(
+      &file, {{".", "readme.txt", "0"}, {".\\docs", "manual.txt", "8"}, {"C:\\Windows\\Fonts", "f.ttf", "2"}},
+      true, block);
   // A second group appended by a later package that reuses the uninstaller, without shortcuts.
   AppendGroup(&file, {{".", "extra.dll", "5"}}, false, {});
   AppendEndMarker(&file);
@@ -102,9 +104,10 @@ TEST(BuilderUninstallData, GroupsAreFoundAfterTheProgram) {
   std::string out;
   ASSERT_TRUE(DumpUninstallData(path, &out, &error)) << error;
   unlink(path);
-  for (const char* line : {"group 1 at 500", "directory \".\\\\docs\" name \"manual.txt\" options CompareExisting",
-                           "options Font", "options SharedFile|SelfRegistering", "fileName \"Read me.lnk\"",
-                           "registry key HKEY_LOCAL_MACHINE", "group 2", "shortcuts: no chunk 4662"})
+  for (const char* line :
+       {"group 1 at 500", "directory \".\\\\docs\" name \"manual.txt\" options CompareExisting",
+        "options Font", "options SharedFile|SelfRegistering", "fileName \"Read me.lnk\"",
+        "registry key HKEY_LOCAL_MACHINE", "group 2", "shortcuts: no chunk 4662"})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 

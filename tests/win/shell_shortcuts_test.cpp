@@ -99,11 +99,19 @@ class ShortcutTest : public testing::Test {
     log_ = dir_.Path("log.bin");
   }
   void TearDown() override {
+    RemoveMadeFiles();
+    OleUninitialize();
+  }
+  void RemoveMadeFiles() {
+    // Making a shortcut leaves the current directory in its folder, which keeps it from going.
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    SetCurrentDirectoryA(windows);
     for (const std::string& path : cleanup_) {
       DeleteFileA(path.c_str());
       RemoveDirectoryA(path.c_str());
     }
-    OleUninitialize();
+    cleanup_.clear();
   }
   // Runs the shortcut step with a log file and gives what it recorded.
   ShortcutChunkRead CreateAndRead() {
@@ -168,10 +176,7 @@ TEST_F(ShortcutTest, FolderSpecsChooseTheFolderAndDepth) {
       EXPECT_EQ(chunk.records[i].fileName, kLinkName);
       EXPECT_EQ(ReadLink(c.expected[i].folder + "\\" + kLinkName).target, app_ + "app.exe");
     }
-    for (const std::string& path : cleanup_) {
-      DeleteFileA(path.c_str());
-      RemoveDirectoryA(path.c_str());
-    }
+    RemoveMadeFiles();
   }
 }
 

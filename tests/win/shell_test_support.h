@@ -37,6 +37,8 @@ inline EntrySpec Entry(const std::string& name, uint16_t status, uint32_t flags 
 // buffers. Installing it makes it the current language set; the destructor clears it again.
 class TestRun {
  public:
+  TestRun(const TestRun&) = delete;
+  TestRun& operator=(const TestRun&) = delete;
   TestRun() {
     memset(&record_, 0, sizeof record_);
     memset(&set_, 0, sizeof set_);
@@ -85,6 +87,11 @@ class TestRun {
     list_.insert(list_.end(), strings.begin(), strings.end());
     Install();
   }
+  void ClearEntries() {
+    list_.clear();
+    offsets_.clear();
+    Install();
+  }
   FileEntry* At(size_t index) { return (FileEntry*)&list_[offsets_[index]]; }
 
   void SetFlags(uint16_t flags) { record_.settingsFlags = flags; }
@@ -124,7 +131,7 @@ class TestRun {
   char error_[PathCapacity] = "";
   char uninstaller_[PathCapacity] = "";
   char uninstallerFolder_[PathCapacity] = "";
-  char temp_[PathCapacity] = "";
+  char temp_[DestinationCapacity] = "";
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/uninstall_records.h"
+#include "package/default_directory.h"
 #include "tests/win/scratch_folder.h"
 #include "tests/win/shell_test_support.h"
 
@@ -192,4 +193,39 @@ TEST(RememberedFolder, IniFileWithMacrosExpanded) {
   char value[MAX_PATH] = "";
   GetPrivateProfileStringA("Install", "Folder", "", value, MAX_PATH, dir.Path("setup.ini").c_str());
   EXPECT_EQ(std::string(value), dir.Path(""));
+}
+
+TEST(RememberedFolder, ReadBackAsTheDefaultDirectoryOfTheNextRun) {
+  ScratchFolder dir("remember_next_run");
+  std::string folder = dir.Path("Product");
+  CreateDirectoryA(folder.c_str(), NULL);
+  struct Case {
+    uint16_t flags;
+    uint32_t root;
+  } cases[] = {{SettingsFlags::RememberDirInRegistry, RootMachineThenUser},
+               {SettingsFlags::RememberDirInRegistry, RootCurrentUser},
+               {SettingsFlags::RememberDirInIni, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags << " root " << c.root);
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, kRememberKey);
+    DeleteRegistryTree(HKEY_CURRENT_USER, kRememberKey);
+    DeleteFileA(dir.Path("setup.ini").c_str());
+    TestRun run;
+    run.SetFlags(c.flags);
+    run.SetRegistryRoot(c.root);
+    run.SetText(TextDirRegKey, kRememberKey);
+    run.SetText(TextDirRegValue, "InstallPath\\UserInstallPath");
+    run.SetText(TextDirIniFile, dir.Path("setup.ini"));
+    run.SetText(TextDirIniSection, "Install");
+    run.SetText(TextDirIniKey, "Folder");
+    run.SetText(TextDefaultDirectory, "C:\\Default");
+    run.SetInstallDirectory(folder + "\\");
+    RememberInstallDirectory();
+
+    run.SetInstallDirectory("");
+    ResolveDefaultDirectory(*g_language.set);
+    EXPECT_EQ(std::string(g_run.installDirectory), folder);
+  }
+  DeleteRegistryTree(HKEY_LOCAL_MACHINE, kRememberKey);
+  DeleteRegistryTree(HKEY_CURRENT_USER, kRememberKey);
 }

@@ -36,8 +36,8 @@ bool BuildPackage(const nlohmann::json& manifest, const std::string& baseDir, Bu
 // replaced by .D01, .D02, ...). Files are written under temporary names and renamed at the end,
 // so on failure (false, *error set) nothing is left behind. An empty stubPath means no stub: the
 // file then starts with 1020 zero bytes so that the signature sits where a reader looks for it.
-bool BuildSetupFile(const nlohmann::json& manifest, const std::string& baseDir,
-                    const std::string& stubPath, const std::string& outputPath, std::string* error);
+bool BuildSetupFile(const nlohmann::json& manifest, const std::string& baseDir, const std::string& stubPath,
+                    const std::string& outputPath, std::string* error);
 
 // The name of data volume k (1, 2, ...) of a setup file: "x/setup.exe" gives "x/setup.D01".
 std::string VolumeFileName(const std::string& setupPath, int volume);
@@ -50,8 +50,8 @@ void AppendU16(Bytes* out, uint16_t value);
 void AppendU32(Bytes* out, uint32_t value);
 void AppendBytes(Bytes* out, const void* data, size_t count);
 void AppendTerminatedText(Bytes* out, const std::string& text);  // the bytes and a NUL
-void AppendCountedString(Bytes* out, const std::string& text);  // u16 length, bytes, no NUL
-void AppendSignature(Bytes* out);  // the six signature bytes
+void AppendCountedString(Bytes* out, const std::string& text);   // u16 length, bytes, no NUL
+void AppendSignature(Bytes* out);                                // the six signature bytes
 void AppendChunkHeader(Bytes* out, uint16_t id, uint16_t kind, uint32_t size);
 // [header kind 0, size = record size][record]
 void AppendStoredChunk(Bytes* out, uint16_t id, const Bytes& record);
@@ -77,50 +77,50 @@ struct TextTable {
 // product name + " Install Program"), button captions (section 8); section 9 empty.
 TextTable DefaultTextTable(const std::string& productName);
 
-struct SettingsSpec {
+struct SettingsFields {
   uint16_t settingsFlags = 0;
   uint32_t moreSettingsFlags = 0;
   // Text fields; an empty text is written as offset 0 (no text).
-  std::string displayName, unreadText = "Default", dirRegKey, dirRegValue, defaultDirectory,
-      dirIniFile, dirIniSection, dirIniKey;
+  std::string displayName, unreadText = "Default", dirRegKey, dirRegValue, defaultDirectory, dirIniFile,
+                           dirIniSection, dirIniKey;
   uint32_t dirRegRoot = RootCurrentUser;
   std::vector<uint8_t> pageSequence = {0, 1, 2, 3, 4, 5, 6};  // written with 0xFF after it
   TextTable texts;
 };
 
 // The settings record: fixed part, then the texts, then the ten sections.
-Bytes EncodeSettingsRecord(const SettingsSpec& spec);
+Bytes EncodeSettingsRecord(const SettingsFields& fields);
 
-struct FileEntrySpec {
-  FileEntry fixed = {};  // recordSize is computed
+struct FileEntryFields {
+  FileEntry fixed = {};       // recordSize is computed
   VersionBlock version = {};  // written when fixed.flags has CheckVersion or CheckLanguage
   FileTimesBlock times = {};  // written when fixed.flags has HasFileTimes
   std::string strings[FileEntryStringCount];
 };
 
-Bytes EncodeFileEntry(const FileEntrySpec& spec);
+Bytes EncodeFileEntry(const FileEntryFields& fields);
 // [u32 count][entries]
-Bytes EncodeFileList(const std::vector<FileEntrySpec>& entries);
+Bytes EncodeFileList(const std::vector<FileEntryFields>& entries);
 
 // A layout as the builder holds it: the record's fixed fields (its offsets are computed), the
 // button bar's controls and one page template per page kind with its controls.
-struct PageSpec {
-  bool present = false;  // false: offset 0, the page kind has no template
+struct PagePlan {
+  bool present = false;     // false: offset 0, the page kind has no template
   PageTemplate fixed = {};  // counts and offsets are computed
   std::vector<ControlTemplate> body, header;
 };
-struct LayoutSpec {
+struct LayoutPlan {
   LayoutRecord fixed = {};  // barControlCount, barControlOffset, pageTemplateOffsets computed
   std::vector<ControlTemplate> bar;
-  PageSpec pages[PageKindCount];  // slot 10 is written as given (the loader ignores it)
+  PagePlan pages[PageKindCount];  // slot 10 is written as given (the loader ignores it)
 };
 
 // The default layout: 490 x 348, FullScreen, a 48-pixel button bar with Back, Next and Cancel, a
 // welcome page with a 139-pixel side pane showing image 1, the other pages with a 60-pixel white
 // header holding the title (1046) and subtitle (1047), every control id the pages address.
-LayoutSpec DefaultLayout();
+LayoutPlan DefaultLayout();
 // [170-byte record][bar controls][page template, its body controls, its header controls]...
-Bytes EncodeLayout(const LayoutSpec& layout);
+Bytes EncodeLayout(const LayoutPlan& layout);
 
 // The default WindowSettings: black shadow, white text, left aligned, 50-pixel italic Arial.
 WindowSettings DefaultWindowSettings();

@@ -52,8 +52,7 @@ void AppendStoredChunk(Bytes* out, uint16_t id, const Bytes& record) {
 
 void AppendCompressedChunk(Bytes* out, uint16_t id, const Bytes& record, uint8_t method) {
   Bytes packed = CompressBytes(record, method);
-  AppendChunkHeader(out, id, ChunkKind::Compressed,
-                    (uint32_t)(CompressedPayloadHeader + packed.size()));
+  AppendChunkHeader(out, id, ChunkKind::Compressed, (uint32_t)(CompressedPayloadHeader + packed.size()));
   AppendU32(out, (uint32_t)record.size());
   AppendU8(out, method);
   AppendBytes(out, packed.data(), packed.size());
@@ -75,16 +74,16 @@ Bytes Compress(const Bytes& data, uint8_t method) {
     unsigned int capacity = (unsigned int)(data.size() + data.size() / 100 + 600);
     out.resize(capacity);
     char* source = data.empty() ? (char*)"" : (char*)data.data();
-    if (BZ2_bzBuffToBuffCompress((char*)out.data(), &capacity, source, (unsigned int)data.size(),
-                                 9, 0, 0) != BZ_OK)
+    if (BZ2_bzBuffToBuffCompress((char*)out.data(), &capacity, source, (unsigned int)data.size(), 9, 0, 0) !=
+        BZ_OK)
       return Bytes();
     out.resize(capacity);
     return out;
   }
   uLongf capacity = compressBound((uLong)data.size());
   out.resize(capacity);
-  if (compress2(out.data(), &capacity, data.empty() ? (const Bytef*)"" : data.data(),
-                (uLong)data.size(), 9) != Z_OK)
+  if (compress2(out.data(), &capacity, data.empty() ? (const Bytef*)"" : data.data(), (uLong)data.size(),
+                9) != Z_OK)
     return Bytes();
   out.resize(capacity);
   return out;
@@ -140,9 +139,9 @@ bool ReadWholeFile(const std::string& path, Bytes* out) {
 std::string VolumeFileName(const std::string& setupPath, int volume) {
   size_t slash = setupPath.find_last_of('/');
   size_t dot = setupPath.find_last_of('.');
-  std::string base =
-      (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? setupPath.substr(0, dot)
-                                                                              : setupPath;
+  std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                         ? setupPath.substr(0, dot)
+                         : setupPath;
   char suffix[8];
   snprintf(suffix, sizeof suffix, ".D%2.2d", volume);
   return base + suffix;

@@ -22,8 +22,8 @@ uint32_t ReadU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uin
 class LoaderRun {
  public:
   explicit LoaderRun(const std::string& path) : saved_(g_run) {
-    char** paths[] = {&g_run.sourcePath,  &g_run.packagePath,   &g_run.installDirectory,
-                      &g_run.scratchPath, &g_run.errorFileName, &g_run.uninstallerPath,
+    char** paths[] = {&g_run.sourcePath,        &g_run.packagePath,     &g_run.installDirectory,
+                      &g_run.scratchPath,       &g_run.errorFileName,   &g_run.uninstallerPath,
                       &g_run.uninstallerFolder, &g_run.quietInstallDir, &g_run.logPath};
     for (char** buffer : paths) *buffer = Allocate(PathCapacity);
     g_run.destination = Allocate(DestinationCapacity);
@@ -104,7 +104,8 @@ void WalkHeaders(const std::string& path, std::string* out, ChunkWalk* walk) {
       uint8_t* record = nullptr;
       uint32_t size = 0;
       if (ReadChunk(file, h, &record, &size) == ChunkOk) {
-        (h.id == ChunkResolutions ? walk->resolutionLists : walk->backgrounds).push_back(Bytes(record, record + size));
+        (h.id == ChunkResolutions ? walk->resolutionLists : walk->backgrounds)
+            .push_back(Bytes(record, record + size));
         ReleaseMemory(record);
       } else {
         Print(out, "    (cannot be unpacked)\n");

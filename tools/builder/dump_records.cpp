@@ -15,7 +15,9 @@ struct Cursor {
   bool ok = true;
   bool Has(uint64_t at, uint64_t count) const { return at <= size && count <= size - at; }
   uint32_t U8(uint32_t at) { return Has(at, 1) ? data[at] : (ok = false, 0u); }
-  uint32_t U16(uint32_t at) { return Has(at, 2) ? (uint32_t)(data[at] | data[at + 1] << 8) : (ok = false, 0u); }
+  uint32_t U16(uint32_t at) {
+    return Has(at, 2) ? (uint32_t)(data[at] | data[at + 1] << 8) : (ok = false, 0u);
+  }
   uint32_t U32(uint32_t at) {
     if (!Has(at, 4)) return ok = false, 0u;
     return data[at] | data[at + 1] << 8 | data[at + 2] << 16 | (uint32_t)data[at + 3] << 24;
@@ -45,11 +47,12 @@ std::string Colour(uint32_t colour) {
 void PrintFont(std::string* out, const PackedLogFont& font) {
   char face[33] = {};
   memcpy(face, font.faceName, 32);
-  Print(out, "font %s height %d width %d escapement %d orientation %d weight %d italic %u underline %u "
-             "strikeOut %u charSet %u outPrecision %u clipPrecision %u quality %u pitchAndFamily 0x%02X",
-        Quoted(face).c_str(), font.height, font.width, font.escapement, font.orientation, font.weight, font.italic,
-        font.underline, font.strikeOut, font.charSet, font.outPrecision, font.clipPrecision, font.quality,
-        font.pitchAndFamily);
+  Print(out,
+        "font %s height %d width %d escapement %d orientation %d weight %d italic %u underline %u "
+        "strikeOut %u charSet %u outPrecision %u clipPrecision %u quality %u pitchAndFamily 0x%02X",
+        Quoted(face).c_str(), font.height, font.width, font.escapement, font.orientation, font.weight,
+        font.italic, font.underline, font.strikeOut, font.charSet, font.outPrecision, font.clipPrecision,
+        font.quality, font.pitchAndFamily);
 }
 
 void PrintControls(std::string* out, Cursor& c, uint32_t start, uint32_t count, const char* indent) {
@@ -79,8 +82,8 @@ void PrintBitmapInfo(std::string* out, Cursor& c, uint32_t at) {
   }
   BitmapInfoHeader info;
   memcpy(&info, c.data + at, sizeof info);
-  Print(out, "%d x %d, %u bits, compression %u, colours used %u\n", info.biWidth, info.biHeight, info.biBitCount,
-        info.biCompression, info.biClrUsed);
+  Print(out, "%d x %d, %u bits, compression %u, colours used %u\n", info.biWidth, info.biHeight,
+        info.biBitCount, info.biCompression, info.biClrUsed);
 }
 
 }  // namespace
@@ -107,16 +110,22 @@ std::string Quoted(const char* text, size_t length) {
   std::string out = "\"";
   for (size_t i = 0; i < length; ++i) {
     unsigned char c = (unsigned char)text[i];
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\\') out += "\\\\";
-    else if (c == '"') out += "\\\"";
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\\')
+      out += "\\\\";
+    else if (c == '"')
+      out += "\\\"";
     else if (c < 0x20 || c == 0x7F) {
       char hex[8];
       snprintf(hex, sizeof hex, "\\x%02X", c);
       out += hex;
-    } else out += (char)c;
+    } else
+      out += (char)c;
   }
   return out + "\"";
 }
@@ -137,8 +146,8 @@ void PrintLayout(std::string* out, const uint8_t* record, uint32_t size) {
   Print(out, "  frame %d x %d, frameFlags %s\n  frame ", r.frameWidth, r.frameHeight,
         FlagNames(FrameFlagNames, r.frameFlags).c_str());
   PrintFont(out, r.frameFont);
-  Print(out, "\n  barColour %s, barHeight %d, %u bar controls at %u\n", Colour(r.barColour).c_str(), r.barHeight,
-        r.barControlCount, r.barControlOffset);
+  Print(out, "\n  barColour %s, barHeight %d, %u bar controls at %u\n", Colour(r.barColour).c_str(),
+        r.barHeight, r.barControlCount, r.barControlOffset);
   PrintControls(out, c, r.barControlOffset, r.barControlCount, "    ");
   for (int kind = 0; kind < PageKindCount; ++kind) {
     uint32_t at = r.pageTemplateOffsets[kind];
@@ -155,12 +164,14 @@ void PrintLayout(std::string* out, const uint8_t* record, uint32_t size) {
     PageTemplate t;
     memcpy(&t, record + at, sizeof t);
     Print(out, "  page %d (%s) at %u: pageFlags %s, pageColour %s, pageTextColour %s, editColour %s\n", kind,
-          name ? name : "no page", at, FlagNames(PageFlagNames, t.pageFlags).c_str(), Colour(t.pageColour).c_str(),
-          Colour(t.pageTextColour).c_str(), Colour(t.editColour).c_str());
-    Print(out, "    side %d wide, sideColour %s, sideImage %u; header %d high, headerColour %s, headerTextColour %s, "
-               "headerImage %u\n",
-          t.sideWidth, Colour(t.sideColour).c_str(), t.sideImage, t.headerHeight, Colour(t.headerColour).c_str(),
-          Colour(t.headerTextColour).c_str(), t.headerImage);
+          name ? name : "no page", at, FlagNames(PageFlagNames, t.pageFlags).c_str(),
+          Colour(t.pageColour).c_str(), Colour(t.pageTextColour).c_str(), Colour(t.editColour).c_str());
+    Print(out,
+          "    side %d wide, sideColour %s, sideImage %u; header %d high, headerColour %s, headerTextColour "
+          "%s, "
+          "headerImage %u\n",
+          t.sideWidth, Colour(t.sideColour).c_str(), t.sideImage, t.headerHeight,
+          Colour(t.headerColour).c_str(), Colour(t.headerTextColour).c_str(), t.headerImage);
     Print(out, "    %u body controls at +%u:\n", t.bodyControlCount, t.bodyControlOffset);
     PrintControls(out, c, at + t.bodyControlOffset, t.bodyControlCount, "      ");
     Print(out, "    %u header controls at +%u:\n", t.headerControlCount, t.headerControlOffset);
@@ -198,8 +209,8 @@ void PrintWindowSettings(std::string* out, const uint8_t* record, uint32_t size)
   }
   WindowSettings w;
   memcpy(&w, record, sizeof w);
-  Print(out, "window settings: shadowColour %s, textColour %s, alignRight %u\n  ", Colour(w.shadowColour).c_str(),
-        Colour(w.textColour).c_str(), w.alignRight);
+  Print(out, "window settings: shadowColour %s, textColour %s, alignRight %u\n  ",
+        Colour(w.shadowColour).c_str(), Colour(w.textColour).c_str(), w.alignRight);
   PrintFont(out, w.font);
   Print(out, "\n");
 }
@@ -220,18 +231,22 @@ void PrintSettings(std::string* out, const uint8_t* record, uint32_t size) {
   }
   SettingsRecord r;
   memcpy(&r, record, sizeof r);
-  Print(out, "  settings (%u bytes): settingsFlags %s, moreSettingsFlags %s\n",
-        size, FlagNames(SettingsFlagNames, r.settingsFlags).c_str(),
+  Print(out, "  settings (%u bytes): settingsFlags %s, moreSettingsFlags %s\n", size,
+        FlagNames(SettingsFlagNames, r.settingsFlags).c_str(),
         FlagNames(MoreSettingsFlagNames, r.moreSettingsFlags).c_str());
   const char* root = NameOf(RegistryRootNames, r.dirRegRoot);
   Print(out, "    dirRegRoot %u (%s)\n", r.dirRegRoot, root ? root : "HKEY_CURRENT_USER");
   struct {
     const char* name;
     uint32_t offset;
-  } texts[] = {{"displayName", r.displayName},   {"unreadText", r.unreadText},
-               {"dirRegKey", r.dirRegKey},       {"dirRegValue", r.dirRegValue},
-               {"defaultDirectory", r.defaultDirectory}, {"dirIniFile", r.dirIniFile},
-               {"dirIniSection", r.dirIniSection}, {"dirIniKey", r.dirIniKey}};
+  } texts[] = {{"displayName", r.displayName},
+               {"unreadText", r.unreadText},
+               {"dirRegKey", r.dirRegKey},
+               {"dirRegValue", r.dirRegValue},
+               {"defaultDirectory", r.defaultDirectory},
+               {"dirIniFile", r.dirIniFile},
+               {"dirIniSection", r.dirIniSection},
+               {"dirIniKey", r.dirIniKey}};
   for (auto& t : texts) {
     if (t.offset == 0)
       Print(out, "    %s: none\n", t.name);
@@ -268,8 +283,9 @@ void PrintSettings(std::string* out, const uint8_t* record, uint32_t size) {
 
 void PrintFileList(std::string* out, const uint8_t* record, uint32_t size) {
   static const char* const stringNames[FileEntryStringCount] = {
-      "name",        "menuFolders",         "menuShortcutName", "menuArguments", "menuIcon",
-      "desktopShortcutName", "desktopArguments", "desktopIcon", "runArguments", "customFolder"};
+      "name",         "menuFolders",         "menuShortcutName", "menuArguments",
+      "menuIcon",     "desktopShortcutName", "desktopArguments", "desktopIcon",
+      "runArguments", "customFolder"};
   Cursor c{record, size};
   uint32_t count = c.U32(0);
   Print(out, "  file list (%u bytes): %u entries\n", size, count);
@@ -292,25 +308,33 @@ void PrintFileList(std::string* out, const uint8_t* record, uint32_t size) {
           status ? " (" : "", status ? status : "", status ? ")" : "", e.iconIndex);
     Print(out, "        flags %s\n        options %s\n", FlagNames(FileFlagNames, e.flags).c_str(),
           FlagNames(FileOptionNames, e.options).c_str());
-    Print(out, "        destinationKind %u (%s) checksum 0x%08X size %u dataOffset %u storedLength %u pendingTemp %u\n",
-          e.destinationKind, destination ? destination : "unknown", e.checksum, e.size, e.dataOffset, e.storedLength,
-          e.pendingTemp);
+    Print(out,
+          "        destinationKind %u (%s) checksum 0x%08X size %u dataOffset %u storedLength %u pendingTemp "
+          "%u\n",
+          e.destinationKind, destination ? destination : "unknown", e.checksum, e.size, e.dataOffset,
+          e.storedLength, e.pendingTemp);
     uint32_t next = sizeof(FileEntry);
     if (e.flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage)) {
-      Print(out, "        version %u.%u.%u.%u (versionMS 0x%08X versionLS 0x%08X) unread 0x%08X 0x%08X language 0x%04X\n",
-            entry.U32(next) >> 16, entry.U32(next) & 0xFFFF, entry.U32(next + 4) >> 16, entry.U32(next + 4) & 0xFFFF,
-            entry.U32(next), entry.U32(next + 4), entry.U32(next + 8), entry.U32(next + 12), entry.U32(next + 16));
+      Print(out,
+            "        version %u.%u.%u.%u (versionMS 0x%08X versionLS 0x%08X) unread 0x%08X 0x%08X language "
+            "0x%04X\n",
+            entry.U32(next) >> 16, entry.U32(next) & 0xFFFF, entry.U32(next + 4) >> 16,
+            entry.U32(next + 4) & 0xFFFF, entry.U32(next), entry.U32(next + 4), entry.U32(next + 8),
+            entry.U32(next + 12), entry.U32(next + 16));
       next += sizeof(VersionBlock);
     }
     if (e.flags & FileFlags::HasFileTimes) {
-      auto time = [&](uint32_t o) { return (unsigned long long)entry.U32(o) | (unsigned long long)entry.U32(o + 4) << 32; };
+      auto time = [&](uint32_t o) {
+        return (unsigned long long)entry.U32(o) | (unsigned long long)entry.U32(o + 4) << 32;
+      };
       Print(out, "        times creation %llu lastAccess %llu lastWrite %llu\n", time(next), time(next + 8),
             time(next + 16));
       next += sizeof(FileTimesBlock);
     }
     for (int s = 0; s < FileEntryStringCount && next < e.recordSize; ++s) {
       std::string text = entry.Text(next, &next);
-      if (s == StringName || !text.empty()) Print(out, "        %s %s\n", stringNames[s], Quoted(text).c_str());
+      if (s == StringName || !text.empty())
+        Print(out, "        %s %s\n", stringNames[s], Quoted(text).c_str());
     }
     if (!entry.ok) Print(out, "        (the strings run beyond the record)\n");
     at += e.recordSize;
@@ -320,8 +344,8 @@ void PrintFileList(std::string* out, const uint8_t* record, uint32_t size) {
 void PrintBlockChunk(std::string* out, uint32_t offset, const ChunkHeader& h, const uint8_t* payload,
                      const char* indent) {
   const char* name = NameOf(ChunkIdNames, h.id);
-  Print(out, "%schunk at %u: id %u%s%s%s kind %u size %u\n", indent, offset, h.id, name ? " (" : "", name ? name : "",
-        name ? ")" : "", h.kind, h.size);
+  Print(out, "%schunk at %u: id %u%s%s%s kind %u size %u\n", indent, offset, h.id, name ? " (" : "",
+        name ? name : "", name ? ")" : "", h.kind, h.size);
   Cursor c{payload, h.size};
   if (h.id == UninstallRegistryKeys) {
     uint32_t count = c.U32(0), at = 4;

@@ -29,9 +29,9 @@ void AppendGeneratedRows(Bytes* out, int width, int height, uint32_t seed) {
     size_t rowStart = out->size();
     for (int x = 0; x < width; ++x) {
       uint32_t band = (uint32_t)(x + y) / 16 + seed;
-      out->push_back((uint8_t)(0x80 + (band * 37) % 0x60));       // blue
+      out->push_back((uint8_t)(0x80 + (band * 37) % 0x60));                  // blue
       out->push_back((uint8_t)(0x40 + (y * 0x60) / (height ? height : 1)));  // green
-      out->push_back((uint8_t)(0x20 + (band * 11) % 0x40));       // red
+      out->push_back((uint8_t)(0x20 + (band * 11) % 0x40));                  // red
     }
     out->resize(rowStart + stride, 0);
   }

@@ -6,13 +6,12 @@
 namespace {
 
 // Window styles, as the system headers define them (the builder runs without them).
-constexpr uint32_t Child = 0x40000000, Visible = 0x10000000, TabStop = 0x00010000,
-                   Group = 0x00020000, VScroll = 0x00200000;
+constexpr uint32_t Child = 0x40000000, Visible = 0x10000000, TabStop = 0x00010000, Group = 0x00020000,
+                   VScroll = 0x00200000;
 constexpr uint32_t Multiline = 0x4, AutoVScroll = 0x40, AutoHScroll = 0x80, ReadOnly = 0x800;
 constexpr uint32_t PushButton = 0x0, DefPushButton = 0x1, AutoCheckBox = 0x3, GroupBox = 0x7,
                    AutoRadioButton = 0x9;
-constexpr uint32_t NoParentNotify = 0x4, Transparent = 0x20, ClientEdge = 0x200,
-                   StaticEdge = 0x20000;
+constexpr uint32_t NoParentNotify = 0x4, Transparent = 0x20, ClientEdge = 0x200, StaticEdge = 0x20000;
 
 constexpr uint32_t White = 0xFFFFFF;
 
@@ -38,8 +37,8 @@ ControlTemplate ScrollingText(uint16_t id, int32_t left, int32_t top, int32_t ri
 
 ControlTemplate Button(uint16_t kind, uint16_t id, uint32_t buttonStyle, int32_t left, int32_t top,
                        int32_t right, int32_t bottom) {
-  return Control(kind, id, Child | Visible | TabStop | buttonStyle, NoParentNotify, 0, left, top,
-                 right, bottom);
+  return Control(kind, id, Child | Visible | TabStop | buttonStyle, NoParentNotify, 0, left, top, right,
+                 bottom);
 }
 
 PageTemplate HeaderPage() {
@@ -63,8 +62,8 @@ std::vector<ControlTemplate> HeaderControls() {
 
 }  // namespace
 
-LayoutSpec DefaultLayout() {
-  LayoutSpec layout;
+LayoutPlan DefaultLayout() {
+  LayoutPlan layout;
   LayoutRecord& fixed = layout.fixed;
   fixed.flags = LayoutFlags::FullScreen | LayoutFlags::StretchImage;
   fixed.backColour = 0x804000;
@@ -88,7 +87,7 @@ LayoutSpec DefaultLayout() {
 
   // The page window is 490 wide; 300 high without a header (the welcome page, beside its
   // 139-pixel side pane), 240 below the 60-pixel header.
-  PageSpec& welcome = layout.pages[PageWelcome];
+  PagePlan& welcome = layout.pages[PageWelcome];
   welcome.present = true;
   welcome.fixed = HeaderPage();
   welcome.fixed.pageFlags = 0x0F20;
@@ -99,13 +98,13 @@ LayoutSpec DefaultLayout() {
   welcome.body = {Label(IdText0, 12, 12, 339, 56), Label(IdText1, 12, 64, 339, 150),
                   Label(IdText2, 12, 158, 339, 230), Label(IdText3, 12, 238, 339, 290)};
 
-  PageSpec& information = layout.pages[PageInformation];
+  PagePlan& information = layout.pages[PageInformation];
   information.present = true;
   information.fixed = HeaderPage();
   information.body = {ScrollingText(IdText0, 16, 8, 474, 232)};
   information.header = HeaderControls();
 
-  PageSpec& licence = layout.pages[PageLicence];
+  PagePlan& licence = layout.pages[PageLicence];
   licence.present = true;
   licence.fixed = HeaderPage();
   licence.body = {
@@ -116,7 +115,7 @@ LayoutSpec DefaultLayout() {
   };
   licence.header = HeaderControls();
 
-  PageSpec& directory = layout.pages[PageDirectory];
+  PagePlan& directory = layout.pages[PageDirectory];
   directory.present = true;
   directory.fixed = HeaderPage();
   directory.body = {
@@ -134,31 +133,31 @@ LayoutSpec DefaultLayout() {
   };
   directory.header = HeaderControls();
 
-  PageSpec& confirmation = layout.pages[PageConfirmation];
+  PagePlan& confirmation = layout.pages[PageConfirmation];
   confirmation.present = true;
   confirmation.fixed = HeaderPage();
   confirmation.body = {Label(IdText0, 16, 8, 474, 56), Label(IdText1, 16, 60, 474, 150),
                        Label(IdText2, 16, 154, 474, 190), Label(IdText3, 16, 194, 474, 230)};
   confirmation.header = HeaderControls();
 
-  PageSpec& progress = layout.pages[PageProgress];
+  PagePlan& progress = layout.pages[PageProgress];
   progress.present = true;
   progress.fixed = HeaderPage();
   progress.body = {
       Label(IdText1, 16, 8, 474, 40),
-      Control(ControlGroupBox, IdProgressGroup, Child | Visible | GroupBox, NoParentNotify | Transparent,
-              0, 16, 46, 474, 150),
+      Control(ControlGroupBox, IdProgressGroup, Child | Visible | GroupBox, NoParentNotify | Transparent, 0,
+              16, 46, 474, 150),
       Label(IdText0, 28, 68, 90, 86),
       Label(IdCurrentFile, 94, 68, 462, 86),
-      Control(ControlProgressBar, IdProgressBar, Child | Visible, NoParentNotify | StaticEdge, 0, 28,
-              96, 462, 116),
+      Control(ControlProgressBar, IdProgressBar, Child | Visible, NoParentNotify | StaticEdge, 0, 28, 96, 462,
+              116),
       Label(IdPercentage, 28, 122, 462, 140),
       Label(IdText2, 16, 158, 474, 192),
       Label(IdText3, 16, 196, 474, 230),
   };
   progress.header = HeaderControls();
 
-  PageSpec& end = layout.pages[PageEnd];
+  PagePlan& end = layout.pages[PageEnd];
   end.present = true;
   end.fixed = HeaderPage();
   end.body = {
@@ -173,14 +172,14 @@ LayoutSpec DefaultLayout() {
   return layout;
 }
 
-Bytes EncodeLayout(const LayoutSpec& layout) {
+Bytes EncodeLayout(const LayoutPlan& layout) {
   LayoutRecord fixed = layout.fixed;
   Bytes out(sizeof(LayoutRecord));
   fixed.barControlCount = (uint32_t)layout.bar.size();
   fixed.barControlOffset = layout.bar.empty() ? 0 : (uint32_t)out.size();
   for (const ControlTemplate& control : layout.bar) AppendBytes(&out, &control, sizeof control);
   for (int kind = 0; kind < PageKindCount; ++kind) {
-    const PageSpec& page = layout.pages[kind];
+    const PagePlan& page = layout.pages[kind];
     fixed.pageTemplateOffsets[kind] = 0;
     if (!page.present) continue;
     uint32_t start = (uint32_t)out.size();
@@ -190,7 +189,8 @@ Bytes EncodeLayout(const LayoutSpec& layout) {
     pageFixed.headerControlCount = (uint16_t)page.header.size();
     pageFixed.bodyControlOffset = page.body.empty() ? 0 : (uint32_t)sizeof(PageTemplate);
     pageFixed.headerControlOffset =
-        page.header.empty() ? 0 : (uint32_t)(sizeof(PageTemplate) + page.body.size() * sizeof(ControlTemplate));
+        page.header.empty() ? 0
+                            : (uint32_t)(sizeof(PageTemplate) + page.body.size() * sizeof(ControlTemplate));
     AppendBytes(&out, &pageFixed, sizeof pageFixed);
     for (const ControlTemplate& control : page.body) AppendBytes(&out, &control, sizeof control);
     for (const ControlTemplate& control : page.header) AppendBytes(&out, &control, sizeof control);

@@ -34,9 +34,7 @@ struct ManifestError {
 std::string Child(const std::string& path, const std::string& key) {
   return path.empty() ? key : path + "." + key;
 }
-std::string Item(const std::string& path, size_t index) {
-  return path + "[" + std::to_string(index) + "]";
-}
+std::string Item(const std::string& path, size_t index) { return path + "[" + std::to_string(index) + "]"; }
 
 // Every object is checked against the keys its reader knows, so a misspelt field is an error.
 void CheckKeys(const json& object, const std::string& path, std::initializer_list<const char*> keys) {
@@ -74,7 +72,9 @@ uint64_t ToNumber(const json& value, const std::string& path, uint64_t max) {
   return number;
 }
 
-uint32_t U32(const json& value, const std::string& path) { return (uint32_t)ToNumber(value, path, 0xFFFFFFFFu); }
+uint32_t U32(const json& value, const std::string& path) {
+  return (uint32_t)ToNumber(value, path, 0xFFFFFFFFu);
+}
 uint16_t U16(const json& value, const std::string& path) { return (uint16_t)ToNumber(value, path, 0xFFFF); }
 
 std::string Text(const json& value, const std::string& path) {
@@ -93,7 +93,8 @@ uint32_t Named(const json& value, const std::string& path, const NameTable& tabl
   if (value.is_string() && LookUpName(table, value.get<std::string>(), &result)) return result;
   if (value.is_string()) {
     const std::string& text = value.get_ref<const std::string&>();
-    if (text.empty() || !(isdigit((unsigned char)text[0]))) Fail(path, std::string("unknown ") + table.family + " \"" + text + "\"");
+    if (text.empty() || !(isdigit((unsigned char)text[0])))
+      Fail(path, std::string("unknown ") + table.family + " \"" + text + "\"");
   }
   return U32(value, path);
 }
@@ -154,7 +155,8 @@ void ReadTexts(const Context& context, const json& texts, const std::string& pat
     const json& value = it.value();
     if (value.is_array()) {
       slots.clear();
-      for (size_t i = 0; i < value.size(); ++i) slots.push_back(TextOrFile(context, value[i], Item(sectionPath, i)));
+      for (size_t i = 0; i < value.size(); ++i)
+        slots.push_back(TextOrFile(context, value[i], Item(sectionPath, i)));
     } else if (value.is_object()) {
       for (auto slot = value.begin(); slot != value.end(); ++slot) {
         std::string slotPath = Child(sectionPath, slot.key());
@@ -168,21 +170,27 @@ void ReadTexts(const Context& context, const json& texts, const std::string& pat
   }
 }
 
-void ReadSettings(const json& settings, const std::string& path, SettingsSpec* spec) {
+void ReadSettings(const json& settings, const std::string& path, SettingsFields* fields) {
   CheckKeys(settings, path,
             {"flags", "moreFlags", "displayName", "unreadText", "dirRegRoot", "dirRegKey", "dirRegValue",
              "defaultDirectory", "dirIniFile", "dirIniSection", "dirIniKey"});
-  if (const json* v = Find(settings, "flags")) spec->settingsFlags = (uint16_t)Flags(*v, Child(path, "flags"), SettingsFlagNames);
+  if (const json* v = Find(settings, "flags"))
+    fields->settingsFlags = (uint16_t)Flags(*v, Child(path, "flags"), SettingsFlagNames);
   if (const json* v = Find(settings, "moreFlags"))
-    spec->moreSettingsFlags = Flags(*v, Child(path, "moreFlags"), MoreSettingsFlagNames);
-  if (const json* v = Find(settings, "dirRegRoot")) spec->dirRegRoot = Named(*v, Child(path, "dirRegRoot"), RegistryRootNames);
+    fields->moreSettingsFlags = Flags(*v, Child(path, "moreFlags"), MoreSettingsFlagNames);
+  if (const json* v = Find(settings, "dirRegRoot"))
+    fields->dirRegRoot = Named(*v, Child(path, "dirRegRoot"), RegistryRootNames);
   struct {
     const char* key;
     std::string* field;
-  } texts[] = {{"displayName", &spec->displayName},     {"unreadText", &spec->unreadText},
-               {"dirRegKey", &spec->dirRegKey},         {"dirRegValue", &spec->dirRegValue},
-               {"defaultDirectory", &spec->defaultDirectory}, {"dirIniFile", &spec->dirIniFile},
-               {"dirIniSection", &spec->dirIniSection}, {"dirIniKey", &spec->dirIniKey}};
+  } texts[] = {{"displayName", &fields->displayName},
+               {"unreadText", &fields->unreadText},
+               {"dirRegKey", &fields->dirRegKey},
+               {"dirRegValue", &fields->dirRegValue},
+               {"defaultDirectory", &fields->defaultDirectory},
+               {"dirIniFile", &fields->dirIniFile},
+               {"dirIniSection", &fields->dirIniSection},
+               {"dirIniKey", &fields->dirIniKey}};
   for (auto& text : texts)
     if (const json* v = Find(settings, text.key)) *text.field = Text(*v, Child(path, text.key));
 }
@@ -239,8 +247,9 @@ Bytes ReadUninstallBlock(const json& block, const std::string& path) {
 // Files
 
 const char* const StringKeys[FileEntryStringCount] = {
-    "name",        "menuFolders",      "menuShortcutName", "menuArguments", "menuIcon",
-    "desktopShortcutName", "desktopArguments", "desktopIcon", "runArguments", "customFolder"};
+    "name",         "menuFolders",         "menuShortcutName", "menuArguments",
+    "menuIcon",     "desktopShortcutName", "desktopArguments", "desktopIcon",
+    "runArguments", "customFolder"};
 
 // FILETIME: 100-nanosecond intervals since 1601.
 void PutFileTime(uint32_t* fileTime, const struct timespec& time) {
@@ -260,7 +269,7 @@ struct EntryDefaults {
   uint8_t method = MethodZlib;
 };
 
-void AddData(Context* context, FileEntrySpec* entry, const Bytes& data, uint8_t method) {
+void AddData(Context* context, FileEntryFields* entry, const Bytes& data, uint8_t method) {
   Bytes item = PackItem(data, method);
   entry->fixed.size = (uint32_t)data.size();
   entry->fixed.checksum = RollingChecksum(0, data.data(), data.size());
@@ -274,8 +283,9 @@ std::string WithBackslash(std::string name) {
   return name;
 }
 
-FileEntrySpec DirectoryEntry(const Context& context, const std::string& name, const EntryDefaults& defaults) {
-  FileEntrySpec entry;
+FileEntryFields DirectoryEntry(const Context& context, const std::string& name,
+                               const EntryDefaults& defaults) {
+  FileEntryFields entry;
   entry.fixed.flags = defaults.flags | FileFlags::DirectoryEntry;
   entry.fixed.destinationKind = defaults.destinationKind;
   entry.fixed.dataOffset = (uint32_t)context.stream.size();
@@ -283,9 +293,19 @@ FileEntrySpec DirectoryEntry(const Context& context, const std::string& name, co
   return entry;
 }
 
+// The systems an entry is for: those named in "os" and among its flags; when neither names one,
+// every system (an entry with no OS bit is never installed, which no author means by saying
+// nothing). "os": [] says "no system" on purpose.
 EntryDefaults ReadDefaults(const json& item, const std::string& path, EntryDefaults defaults) {
   if (const json* v = Find(item, "flags")) defaults.flags = Flags(*v, Child(path, "flags"), FileFlagNames);
-  if (const json* v = Find(item, "options")) defaults.options = Flags(*v, Child(path, "options"), FileOptionNames);
+  if (const json* v = Find(item, "os")) {
+    if (!v->is_array()) Fail(Child(path, "os"), "must be a list of systems");
+    defaults.flags |= Flags(*v, Child(path, "os"), OsNames);
+  } else if (!(defaults.flags & FileFlags::OsBits)) {
+    defaults.flags |= FileFlags::OsBits;
+  }
+  if (const json* v = Find(item, "options"))
+    defaults.options = Flags(*v, Child(path, "options"), FileOptionNames);
   if (const json* v = Find(item, "destinationKind"))
     defaults.destinationKind = Named(*v, Child(path, "destinationKind"), DestinationKindNames);
   if (const json* v = Find(item, "method")) defaults.method = Method(*v, Child(path, "method"));
@@ -294,7 +314,8 @@ EntryDefaults ReadDefaults(const json& item, const std::string& path, EntryDefau
 
 // A folder taken whole, in name order: a folder entry for each sub-folder before its contents.
 void AddFolder(Context* context, const std::string& diskPath, const std::string& prefix,
-               const EntryDefaults& defaults, const std::string& path, std::vector<FileEntrySpec>* entries) {
+               const EntryDefaults& defaults, const std::string& path,
+               std::vector<FileEntryFields>* entries) {
   DIR* dir = opendir(diskPath.c_str());
   if (!dir) Fail(path, "cannot read folder \"" + diskPath + "\"");
   std::vector<std::string> names;
@@ -312,7 +333,7 @@ void AddFolder(Context* context, const std::string& diskPath, const std::string&
     } else {
       Bytes data;
       if (!ReadWholeFile(child, &data)) Fail(path, "cannot read file \"" + child + "\"");
-      FileEntrySpec entry;
+      FileEntryFields entry;
       entry.fixed.flags = defaults.flags;
       entry.fixed.options = defaults.options;
       entry.fixed.destinationKind = defaults.destinationKind;
@@ -323,8 +344,8 @@ void AddFolder(Context* context, const std::string& diskPath, const std::string&
   }
 }
 
-void ReadVersion(const Context& context, const json& value, const std::string& path, const Bytes* data,
-                 const std::string& source, FileEntrySpec* entry) {
+void ReadVersion(const json& value, const std::string& path, const Bytes* data, const std::string& source,
+                 FileEntryFields* entry) {
   if (value.is_string() && value.get<std::string>() == "fromFile") {
     if (!data) Fail(path, "\"fromFile\" needs a \"source\" file");
     std::string why;
@@ -333,8 +354,10 @@ void ReadVersion(const Context& context, const json& value, const std::string& p
     CheckKeys(value, path, {"ms", "ls", "productMs", "productLs", "language"});
     if (const json* v = Find(value, "ms")) entry->version.versionMS = U32(*v, Child(path, "ms"));
     if (const json* v = Find(value, "ls")) entry->version.versionLS = U32(*v, Child(path, "ls"));
-    if (const json* v = Find(value, "productMs")) entry->version.unread[0] = U32(*v, Child(path, "productMs"));
-    if (const json* v = Find(value, "productLs")) entry->version.unread[1] = U32(*v, Child(path, "productLs"));
+    if (const json* v = Find(value, "productMs"))
+      entry->version.unread[0] = U32(*v, Child(path, "productMs"));
+    if (const json* v = Find(value, "productLs"))
+      entry->version.unread[1] = U32(*v, Child(path, "productLs"));
     if (const json* v = Find(value, "language")) entry->version.language = U32(*v, Child(path, "language"));
   }
   // A version block is only written when a flag asks for it; asking for one means checking it.
@@ -343,7 +366,7 @@ void ReadVersion(const Context& context, const json& value, const std::string& p
 }
 
 void ReadTimes(const Context& context, const json& value, const std::string& path, const std::string& source,
-               FileEntrySpec* entry) {
+               FileEntryFields* entry) {
   if (value.is_string() && value.get<std::string>() == "fromFile") {
     struct stat info;
     if (source.empty()) Fail(path, "\"fromFile\" needs a \"source\" file");
@@ -354,10 +377,12 @@ void ReadTimes(const Context& context, const json& value, const std::string& pat
     PutFileTime(entry->times.lastWrite, info.st_mtim);
   } else {
     CheckKeys(value, path, {"creation", "lastAccess", "lastWrite"});
-    if (const json* v = Find(value, "creation")) PutFileTime(entry->times.creation, ToNumber(*v, Child(path, "creation"), UINT64_MAX));
+    if (const json* v = Find(value, "creation"))
+      PutFileTime(entry->times.creation, ToNumber(*v, Child(path, "creation"), UINT64_MAX));
     if (const json* v = Find(value, "lastAccess"))
       PutFileTime(entry->times.lastAccess, ToNumber(*v, Child(path, "lastAccess"), UINT64_MAX));
-    if (const json* v = Find(value, "lastWrite")) PutFileTime(entry->times.lastWrite, ToNumber(*v, Child(path, "lastWrite"), UINT64_MAX));
+    if (const json* v = Find(value, "lastWrite"))
+      PutFileTime(entry->times.lastWrite, ToNumber(*v, Child(path, "lastWrite"), UINT64_MAX));
   }
   entry->fixed.flags |= FileFlags::HasFileTimes;
 }
@@ -368,12 +393,37 @@ std::string BaseName(const std::string& name) {
 }
 
 void AddEntry(Context* context, const json& item, const std::string& path, const EntryDefaults& inherited,
-              std::vector<FileEntrySpec>* entries) {
+              std::vector<FileEntryFields>* entries) {
   CheckKeys(item, path,
-            {"folder", "into", "directory", "source", "text", "uninstaller", "status", "iconIndex", "flags",
-             "options", "destinationKind", "method", "version", "times", "checksum", "size", "dataOffset",
-             "storedLength", "pendingTemp", "name", "menuFolders", "menuShortcutName", "menuArguments",
-             "menuIcon", "desktopShortcutName", "desktopArguments", "desktopIcon", "runArguments",
+            {"folder",
+             "into",
+             "directory",
+             "source",
+             "text",
+             "uninstaller",
+             "status",
+             "iconIndex",
+             "flags",
+             "os",
+             "options",
+             "destinationKind",
+             "method",
+             "version",
+             "times",
+             "checksum",
+             "size",
+             "dataOffset",
+             "storedLength",
+             "pendingTemp",
+             "name",
+             "menuFolders",
+             "menuShortcutName",
+             "menuArguments",
+             "menuIcon",
+             "desktopShortcutName",
+             "desktopArguments",
+             "desktopIcon",
+             "runArguments",
              "customFolder"});
   EntryDefaults defaults = ReadDefaults(item, path, inherited);
 
@@ -391,7 +441,7 @@ void AddEntry(Context* context, const json& item, const std::string& path, const
     return;
   }
 
-  FileEntrySpec entry;
+  FileEntryFields entry;
   entry.fixed.flags = defaults.flags;
   entry.fixed.options = defaults.options;
   entry.fixed.destinationKind = defaults.destinationKind;
@@ -401,7 +451,8 @@ void AddEntry(Context* context, const json& item, const std::string& path, const
   bool uninstaller = false;
   if (const json* v = Find(item, "uninstaller")) uninstaller = Bool(*v, Child(path, "uninstaller"));
   if (uninstaller) entry.fixed.status = FileStatus::UninstallerEntry;
-  if (const json* v = Find(item, "status")) entry.fixed.status = (uint16_t)Named(*v, Child(path, "status"), FileStatusNames);
+  if (const json* v = Find(item, "status"))
+    entry.fixed.status = (uint16_t)Named(*v, Child(path, "status"), FileStatusNames);
   if (const json* v = Find(item, "iconIndex")) entry.fixed.iconIndex = U16(*v, Child(path, "iconIndex"));
 
   std::string source;
@@ -432,7 +483,8 @@ void AddEntry(Context* context, const json& item, const std::string& path, const
       AppendBytes(&data, marker, sizeof(ChunkHeader));
     hasData = true;
   }
-  if (const json* v = Find(item, "version")) ReadVersion(*context, *v, Child(path, "version"), hasData && !source.empty() ? &data : nullptr, source, &entry);
+  if (const json* v = Find(item, "version"))
+    ReadVersion(*v, Child(path, "version"), hasData && !source.empty() ? &data : nullptr, source, &entry);
   if (const json* v = Find(item, "times")) ReadTimes(*context, *v, Child(path, "times"), source, &entry);
   if (hasData) AddData(context, &entry, data, defaults.method);
 
@@ -440,8 +492,10 @@ void AddEntry(Context* context, const json& item, const std::string& path, const
   struct {
     const char* key;
     uint32_t* field;
-  } overrides[] = {{"checksum", &entry.fixed.checksum},         {"size", &entry.fixed.size},
-                   {"dataOffset", &entry.fixed.dataOffset},     {"storedLength", &entry.fixed.storedLength},
+  } overrides[] = {{"checksum", &entry.fixed.checksum},
+                   {"size", &entry.fixed.size},
+                   {"dataOffset", &entry.fixed.dataOffset},
+                   {"storedLength", &entry.fixed.storedLength},
                    {"pendingTemp", &entry.fixed.pendingTemp}};
   for (auto& o : overrides)
     if (const json* v = Find(item, o.key)) *o.field = U32(*v, Child(path, o.key));
@@ -452,7 +506,8 @@ void AddEntry(Context* context, const json& item, const std::string& path, const
 // Layout
 
 ControlTemplate ReadControl(const json& value, const std::string& path) {
-  CheckKeys(value, path, {"kind", "id", "style", "exStyle", "controlFlags", "left", "top", "right", "bottom"});
+  CheckKeys(value, path,
+            {"kind", "id", "style", "exStyle", "controlFlags", "left", "top", "right", "bottom"});
   ControlTemplate control = {};
   const json* kind = Find(value, "kind");
   const json* id = Find(value, "id");
@@ -461,7 +516,8 @@ ControlTemplate ReadControl(const json& value, const std::string& path) {
   control.id = U16(*id, Child(path, "id"));
   if (const json* v = Find(value, "style")) control.style = U32(*v, Child(path, "style"));
   if (const json* v = Find(value, "exStyle")) control.exStyle = U32(*v, Child(path, "exStyle"));
-  if (const json* v = Find(value, "controlFlags")) control.controlFlags = Flags(*v, Child(path, "controlFlags"), ControlFlagNames);
+  if (const json* v = Find(value, "controlFlags"))
+    control.controlFlags = Flags(*v, Child(path, "controlFlags"), ControlFlagNames);
   int32_t* edges[] = {&control.left, &control.top, &control.right, &control.bottom};
   const char* edgeKeys[] = {"left", "top", "right", "bottom"};
   for (int e = 0; e < 4; ++e)
@@ -483,13 +539,15 @@ PackedLogFont ReadFont(const json& value, const std::string& path, PackedLogFont
   int32_t* numbers[] = {&font.height, &font.width, &font.escapement, &font.orientation, &font.weight};
   const char* numberKeys[] = {"height", "width", "escapement", "orientation", "weight"};
   for (int i = 0; i < 5; ++i)
-    if (const json* v = Find(value, numberKeys[i])) *numbers[i] = (int32_t)U32(*v, Child(path, numberKeys[i]));
-  uint8_t* bytes[] = {&font.italic, &font.underline, &font.strikeOut, &font.charSet,
-                      &font.outPrecision, &font.clipPrecision, &font.quality, &font.pitchAndFamily};
-  const char* byteKeys[] = {"italic", "underline", "strikeOut", "charSet", "outPrecision", "clipPrecision",
-                            "quality", "pitchAndFamily"};
+    if (const json* v = Find(value, numberKeys[i]))
+      *numbers[i] = (int32_t)U32(*v, Child(path, numberKeys[i]));
+  uint8_t* bytes[] = {&font.italic,       &font.underline,     &font.strikeOut, &font.charSet,
+                      &font.outPrecision, &font.clipPrecision, &font.quality,   &font.pitchAndFamily};
+  const char* byteKeys[] = {"italic",       "underline",     "strikeOut", "charSet",
+                            "outPrecision", "clipPrecision", "quality",   "pitchAndFamily"};
   for (int i = 0; i < 8; ++i)
-    if (const json* v = Find(value, byteKeys[i])) *bytes[i] = (uint8_t)ToNumber(*v, Child(path, byteKeys[i]), 0xFF);
+    if (const json* v = Find(value, byteKeys[i]))
+      *bytes[i] = (uint8_t)ToNumber(*v, Child(path, byteKeys[i]), 0xFF);
   if (const json* v = Find(value, "faceName")) {
     std::string face = Text(*v, Child(path, "faceName"));
     if (face.size() >= sizeof font.faceName) Fail(Child(path, "faceName"), "at most 31 characters");
@@ -499,48 +557,60 @@ PackedLogFont ReadFont(const json& value, const std::string& path, PackedLogFont
   return font;
 }
 
-void ReadPage(const json& value, const std::string& path, PageSpec* page) {
+void ReadPage(const json& value, const std::string& path, PagePlan* page) {
   if (value.is_null()) {
-    *page = PageSpec();
+    *page = PagePlan();
     return;
   }
-  CheckKeys(value, path,
-            {"pageFlags", "pageColour", "pageTextColour", "editColour", "sideWidth", "sideColour", "sideImage",
-             "headerHeight", "headerColour", "headerTextColour", "headerImage", "body", "header"});
+  CheckKeys(
+      value, path,
+      {"pageFlags", "pageColour", "pageTextColour", "editColour", "sideWidth", "sideColour", "sideImage",
+       "headerHeight", "headerColour", "headerTextColour", "headerImage", "body", "header"});
   page->present = true;
   PageTemplate& t = page->fixed;
-  if (const json* v = Find(value, "pageFlags")) t.pageFlags = Flags(*v, Child(path, "pageFlags"), PageFlagNames);
+  if (const json* v = Find(value, "pageFlags"))
+    t.pageFlags = Flags(*v, Child(path, "pageFlags"), PageFlagNames);
   struct {
     const char* key;
     uint32_t* field;
-  } fields[] = {{"pageColour", &t.pageColour},     {"pageTextColour", &t.pageTextColour},
-                {"editColour", &t.editColour},     {"sideWidth", (uint32_t*)&t.sideWidth},
-                {"sideColour", &t.sideColour},     {"sideImage", &t.sideImage},
-                {"headerHeight", (uint32_t*)&t.headerHeight}, {"headerColour", &t.headerColour},
-                {"headerTextColour", &t.headerTextColour}, {"headerImage", &t.headerImage}};
+  } fields[] = {{"pageColour", &t.pageColour},
+                {"pageTextColour", &t.pageTextColour},
+                {"editColour", &t.editColour},
+                {"sideWidth", (uint32_t*)&t.sideWidth},
+                {"sideColour", &t.sideColour},
+                {"sideImage", &t.sideImage},
+                {"headerHeight", (uint32_t*)&t.headerHeight},
+                {"headerColour", &t.headerColour},
+                {"headerTextColour", &t.headerTextColour},
+                {"headerImage", &t.headerImage}};
   for (auto& f : fields)
     if (const json* v = Find(value, f.key)) *f.field = U32(*v, Child(path, f.key));
   if (const json* v = Find(value, "body")) page->body = ReadControls(*v, Child(path, "body"));
   if (const json* v = Find(value, "header")) page->header = ReadControls(*v, Child(path, "header"));
 }
 
-LayoutSpec ReadLayout(const json& value, const std::string& path) {
-  LayoutSpec layout = DefaultLayout();
+LayoutPlan ReadLayout(const json& value, const std::string& path) {
+  LayoutPlan layout = DefaultLayout();
   CheckKeys(value, path,
             {"flags", "backColour", "backColourEnd", "frameWidth", "frameHeight", "frameFlags", "frameFont",
              "barColour", "barHeight", "barControls", "pages"});
   LayoutRecord& r = layout.fixed;
   if (const json* v = Find(value, "flags")) r.flags = Flags(*v, Child(path, "flags"), LayoutFlagNames);
-  if (const json* v = Find(value, "frameFlags")) r.frameFlags = Flags(*v, Child(path, "frameFlags"), FrameFlagNames);
+  if (const json* v = Find(value, "frameFlags"))
+    r.frameFlags = Flags(*v, Child(path, "frameFlags"), FrameFlagNames);
   struct {
     const char* key;
     uint32_t* field;
-  } fields[] = {{"backColour", &r.backColour}, {"backColourEnd", &r.backColourEnd},
-                {"frameWidth", (uint32_t*)&r.frameWidth}, {"frameHeight", (uint32_t*)&r.frameHeight},
-                {"barColour", &r.barColour}, {"barHeight", (uint32_t*)&r.barHeight}};
+  } fields[] = {{"backColour", &r.backColour},
+                {"backColourEnd", &r.backColourEnd},
+                {"frameWidth", (uint32_t*)&r.frameWidth},
+                {"frameHeight", (uint32_t*)&r.frameHeight},
+                {"barColour", &r.barColour},
+                {"barHeight", (uint32_t*)&r.barHeight}};
   for (auto& f : fields)
     if (const json* v = Find(value, f.key)) *f.field = U32(*v, Child(path, f.key));
-  if (const json* v = Find(value, "frameFont")) r.frameFont = ReadFont(*v, Child(path, "frameFont"), r.frameFont);
+  if (const json* v = Find(value, "frameFont"))
+    r.frameFont = ReadFont(*v, Child(path, "frameFont"), r.frameFont);
   if (const json* v = Find(value, "barControls")) layout.bar = ReadControls(*v, Child(path, "barControls"));
   if (const json* pages = Find(value, "pages")) {
     std::string pagesPath = Child(path, "pages");
@@ -562,8 +632,8 @@ LayoutSpec ReadLayout(const json& value, const std::string& path) {
 struct ChunkMethods {
   // 0 means stored.
   uint8_t layout = MethodZlib, pageImages = MethodBzip2, title = MethodZlib, windowSettings = MethodZlib,
-          resolutions = MethodZlib, background = MethodBzip2, settings = MethodZlib, uninstallBlock = MethodZlib,
-          fileList = MethodZlib, uninstallerImage = MethodZlib;
+          resolutions = MethodZlib, background = MethodBzip2, settings = MethodZlib,
+          uninstallBlock = MethodZlib, fileList = MethodZlib, uninstallerImage = MethodZlib;
 };
 
 ChunkMethods ReadChunkMethods(const json& value, const std::string& path) {
@@ -574,11 +644,16 @@ ChunkMethods ReadChunkMethods(const json& value, const std::string& path) {
   struct {
     const char* key;
     uint8_t* field;
-  } fields[] = {{"layout", &methods.layout},         {"pageImages", &methods.pageImages},
-                {"title", &methods.title},           {"windowSettings", &methods.windowSettings},
-                {"resolutions", &methods.resolutions}, {"background", &methods.background},
-                {"settings", &methods.settings},     {"uninstallBlock", &methods.uninstallBlock},
-                {"fileList", &methods.fileList},     {"uninstallerImage", &methods.uninstallerImage}};
+  } fields[] = {{"layout", &methods.layout},
+                {"pageImages", &methods.pageImages},
+                {"title", &methods.title},
+                {"windowSettings", &methods.windowSettings},
+                {"resolutions", &methods.resolutions},
+                {"background", &methods.background},
+                {"settings", &methods.settings},
+                {"uninstallBlock", &methods.uninstallBlock},
+                {"fileList", &methods.fileList},
+                {"uninstallerImage", &methods.uninstallerImage}};
   for (auto& f : fields)
     if (const json* v = Find(value, f.key)) {
       std::string fieldPath = Child(path, f.key);
@@ -607,23 +682,26 @@ struct LanguageOutput {
 LanguageOutput ReadLanguage(Context* context, const json& language, const std::string& path,
                             const std::string& product, const LanguageOutput* first, uint8_t defaultMethod) {
   CheckKeys(language, path, {"settings", "pages", "texts", "files", "uninstallBlock"});
-  SettingsSpec spec;
-  spec.displayName = product;
-  spec.defaultDirectory = "#Program Files#\\" + product;
-  spec.texts = DefaultTextTable(product);
-  if (const json* v = Find(language, "settings")) ReadSettings(*v, Child(path, "settings"), &spec);
+  SettingsFields fields;
+  fields.displayName = product;
+  fields.defaultDirectory = "#Program Files#\\" + product;
+  fields.texts = DefaultTextTable(product);
+  if (const json* v = Find(language, "settings")) ReadSettings(*v, Child(path, "settings"), &fields);
   if (const json* v = Find(language, "pages")) {
     std::string pagesPath = Child(path, "pages");
     if (!v->is_array()) Fail(pagesPath, "must be a list of page kinds");
     if (v->size() > 11) Fail(pagesPath, "at most 11 pages");
-    spec.pageSequence.clear();
-    for (size_t i = 0; i < v->size(); ++i)
-      spec.pageSequence.push_back((uint8_t)Named((*v)[i], Item(pagesPath, i), PageKindNames));
+    fields.pageSequence.clear();
+    for (size_t i = 0; i < v->size(); ++i) {
+      uint32_t kind = Named((*v)[i], Item(pagesPath, i), PageKindNames);
+      if (kind >= PageSequenceEnd) Fail(Item(pagesPath, i), "page kinds are 0 to 254");
+      fields.pageSequence.push_back((uint8_t)kind);
+    }
   }
-  if (const json* v = Find(language, "texts")) ReadTexts(*context, *v, Child(path, "texts"), &spec.texts);
+  if (const json* v = Find(language, "texts")) ReadTexts(*context, *v, Child(path, "texts"), &fields.texts);
 
   LanguageOutput out;
-  out.settings = EncodeSettingsRecord(spec);
+  out.settings = EncodeSettingsRecord(fields);
   if (const json* v = Find(language, "uninstallBlock")) {
     out.uninstallBlock = ReadUninstallBlock(*v, Child(path, "uninstallBlock"));
     out.hasUninstallBlock = true;
@@ -634,7 +712,7 @@ LanguageOutput ReadLanguage(Context* context, const json& language, const std::s
   if (const json* v = Find(language, "files")) {
     std::string filesPath = Child(path, "files");
     if (!v->is_array()) Fail(filesPath, "must be a list");
-    std::vector<FileEntrySpec> entries;
+    std::vector<FileEntryFields> entries;
     EntryDefaults defaults;
     defaults.method = defaultMethod;
     for (size_t i = 0; i < v->size(); ++i) AddEntry(context, (*v)[i], Item(filesPath, i), defaults, &entries);
@@ -658,7 +736,8 @@ Bytes ReadPageImages(const Context& context, const json* value, const std::strin
       std::string name = Text((*value)[i], itemPath);
       BmpImage image;
       std::string why;
-      if (!ReadBmpFile(ReadFileOrFail(context, name, itemPath), &image, &why)) Fail(itemPath, "\"" + name + "\": " + why);
+      if (!ReadBmpFile(ReadFileOrFail(context, name, itemPath), &image, &why))
+        Fail(itemPath, "\"" + name + "\": " + why);
       images.push_back(image.packed);
     }
   }
@@ -699,7 +778,8 @@ std::vector<Background> ReadBackgrounds(const Context& context, const json* valu
     if (const json* v = Find(item, "width")) background.width = (int)U32(*v, Child(itemPath, "width"));
     if (const json* v = Find(item, "height")) background.height = (int)U32(*v, Child(itemPath, "height"));
     if (background.file.empty()) {
-      if (background.width <= 0 || background.height <= 0 || background.width > 8192 || background.height > 8192)
+      if (background.width <= 0 || background.height <= 0 || background.width > 8192 ||
+          background.height > 8192)
         Fail(itemPath, "needs a \"file\", or a \"width\" and \"height\" of 1 to 8192 for a generated image");
       background.file = GeneratedBmpFile(background.width, background.height, 7 + (uint32_t)i);
     }
@@ -725,12 +805,13 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
 
   const json* layout = Find(manifest, "layout");
   if (!layout || !layout->is_null())
-    AppendRecordChunk(&package, ChunkLayout, EncodeLayout(layout ? ReadLayout(*layout, "layout") : DefaultLayout()),
-                      methods.layout);
+    AppendRecordChunk(&package, ChunkLayout,
+                      EncodeLayout(layout ? ReadLayout(*layout, "layout") : DefaultLayout()), methods.layout);
 
   const json* pageImages = Find(manifest, "pageImages");
   if (!pageImages || !pageImages->is_null())
-    AppendRecordChunk(&package, ChunkPageImages, ReadPageImages(*context, pageImages, "pageImages"), methods.pageImages);
+    AppendRecordChunk(&package, ChunkPageImages, ReadPageImages(*context, pageImages, "pageImages"),
+                      methods.pageImages);
 
   const json* title = Find(manifest, "title");
   if (!title || !title->is_null()) {
@@ -744,10 +825,14 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
     WindowSettings settings = DefaultWindowSettings();
     if (window) {
       CheckKeys(*window, "windowSettings", {"shadowColour", "textColour", "alignRight", "font"});
-      if (const json* v = Find(*window, "shadowColour")) settings.shadowColour = U32(*v, "windowSettings.shadowColour");
-      if (const json* v = Find(*window, "textColour")) settings.textColour = U32(*v, "windowSettings.textColour");
-      if (const json* v = Find(*window, "alignRight")) settings.alignRight = U32(*v, "windowSettings.alignRight");
-      if (const json* v = Find(*window, "font")) settings.font = ReadFont(*v, "windowSettings.font", settings.font);
+      if (const json* v = Find(*window, "shadowColour"))
+        settings.shadowColour = U32(*v, "windowSettings.shadowColour");
+      if (const json* v = Find(*window, "textColour"))
+        settings.textColour = U32(*v, "windowSettings.textColour");
+      if (const json* v = Find(*window, "alignRight"))
+        settings.alignRight = U32(*v, "windowSettings.alignRight");
+      if (const json* v = Find(*window, "font"))
+        settings.font = ReadFont(*v, "windowSettings.font", settings.font);
     }
     Bytes record;
     AppendBytes(&record, &settings, sizeof settings);
@@ -764,7 +849,8 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
       AppendU32(&list, (uint32_t)b.height);
     }
     AppendRecordChunk(&package, ChunkResolutions, list, methods.resolutions);
-    for (const Background& b : backgrounds) AppendRecordChunk(&package, ChunkBackground, b.file, methods.background);
+    for (const Background& b : backgrounds)
+      AppendRecordChunk(&package, ChunkBackground, b.file, methods.background);
   }
 
   std::vector<LanguageOutput> languages;
@@ -797,8 +883,10 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
   if (const json* v = Find(manifest, "preview")) {
     CheckKeys(*v, "preview", {"page", "language"});
     PreviewRecord preview = {0, 0};
-    if (const json* page = Find(*v, "page")) preview.previewPage = (uint16_t)Named(*page, "preview.page", PageKindNames);
-    if (const json* language = Find(*v, "language")) preview.languageIndex = U16(*language, "preview.language");
+    if (const json* page = Find(*v, "page"))
+      preview.previewPage = (uint16_t)Named(*page, "preview.page", PageKindNames);
+    if (const json* language = Find(*v, "language"))
+      preview.languageIndex = U16(*language, "preview.language");
     Bytes record;
     AppendBytes(&record, &preview, sizeof preview);
     AppendRecordChunk(&package, ChunkPreview, record, 0);

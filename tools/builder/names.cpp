@@ -4,11 +4,12 @@
 
 #include "package/format.h"
 
-#define TABLE(var, family, ...)                                                \
-  static const NamedValue var##Entries[] = {__VA_ARGS__};                      \
+#define TABLE(var, family, ...)                           \
+  static const NamedValue var##Entries[] = {__VA_ARGS__}; \
   const NameTable var = {family, var##Entries, (int)(sizeof var##Entries / sizeof var##Entries[0])};
 
-#define BIT(ns, name) {#name, ns::name, ns::name}
+#define BIT(ns, name) \
+  { #name, ns::name, ns::name }
 
 TABLE(SettingsFlagNames, "settings flag", BIT(SettingsFlags, FullSizeEstimate),
       BIT(SettingsFlags, DirectoryEditable), BIT(SettingsFlags, RememberDirInRegistry),
@@ -24,7 +25,7 @@ TABLE(FileFlagNames, "file flag", BIT(FileFlags, AlwaysCompareExisting), BIT(Fil
       BIT(FileFlags, CheckLanguage), BIT(FileFlags, HasFileTimes), BIT(FileFlags, OnlyIfAbsent),
       BIT(FileFlags, NeverRemove), BIT(FileFlags, OnSourceMedia), BIT(FileFlags, DirectoryEntry),
       BIT(FileFlags, SharedCount), BIT(FileFlags, ScreenSaver), BIT(FileFlags, Component),
-      BIT(FileFlags, OsWindows95), BIT(FileFlags, OsWindows98), BIT(FileFlags, OsWindowsMe),
+      {"OsAll", FileFlags::OsBits, FileFlags::OsBits}, BIT(FileFlags, OsWindows95), BIT(FileFlags, OsWindows98), BIT(FileFlags, OsWindowsMe),
       BIT(FileFlags, OsNt4), BIT(FileFlags, OsWindows2000), BIT(FileFlags, OsWindowsXp),
       BIT(FileFlags, OsNt6), BIT(FileFlags, MenuShortcutBit), BIT(FileFlags, DesktopShortcutBit),
       {"AfterInstall", AfterInstall, FileFlags::ActionKindMask},
@@ -32,6 +33,13 @@ TABLE(FileFlagNames, "file flag", BIT(FileFlags, AlwaysCompareExisting), BIT(Fil
       {"WizardClosed", WizardClosed, FileFlags::ActionKindMask},
       {"OnRequest", OnRequest, FileFlags::ActionKindMask}, BIT(FileFlags, OpenAsDocument),
       BIT(FileFlags, WaitForExit), BIT(FileFlags, DeferAfterRestart))
+
+// The OS bits by the system's name alone, for a file entry's "os" list.
+TABLE(OsNames, "system", {"Windows95", FileFlags::OsWindows95, FileFlags::OsWindows95},
+      {"Windows98", FileFlags::OsWindows98, FileFlags::OsWindows98},
+      {"WindowsMe", FileFlags::OsWindowsMe, FileFlags::OsWindowsMe}, {"Nt4", FileFlags::OsNt4, FileFlags::OsNt4},
+      {"Windows2000", FileFlags::OsWindows2000, FileFlags::OsWindows2000},
+      {"WindowsXp", FileFlags::OsWindowsXp, FileFlags::OsWindowsXp}, {"Nt6", FileFlags::OsNt6, FileFlags::OsNt6})
 
 TABLE(FileOptionNames, "file option", {"MenuMinimized", 0x1, FileOptions::MenuWindowStateMask},
       {"MenuMaximized", 0x2, FileOptions::MenuWindowStateMask},
@@ -41,10 +49,11 @@ TABLE(FileOptionNames, "file option", {"MenuMinimized", 0x1, FileOptions::MenuWi
 
 TABLE(FileStatusNames, "file status", {"UninstallerEntry", FileStatus::UninstallerEntry, 0xFFFF})
 
-#define KIND(name) {#name, Dest##name, 0xFFFFFFFF}
+#define KIND(name) \
+  { #name, Dest##name, 0xFFFFFFFF }
 TABLE(DestinationKindNames, "destination kind", KIND(InstallDirTree), KIND(Windows), KIND(SharedFile),
-      KIND(Fonts), KIND(InstallDir), KIND(Desktop), KIND(InstallDir6), KIND(InstallDir7),
-      KIND(CustomFolder), KIND(MyDocuments), KIND(AppData))
+      KIND(Fonts), KIND(InstallDir), KIND(Desktop), KIND(InstallDir6), KIND(InstallDir7), KIND(CustomFolder),
+      KIND(MyDocuments), KIND(AppData))
 
 TABLE(LayoutFlagNames, "layout flag", BIT(LayoutFlags, FullScreen), BIT(LayoutFlags, Gradient),
       BIT(LayoutFlags, Maximized), BIT(LayoutFlags, FramedFullScreen), BIT(LayoutFlags, StretchImage),
@@ -69,9 +78,9 @@ TABLE(PageKindNames, "page kind", {"welcome", PageWelcome, 0xFF}, {"information"
       {"confirmation", PageConfirmation, 0xFF}, {"progress", PageProgress, 0xFF}, {"end", PageEnd, 0xFF},
       {"closing", PageClosing, 0xFF})
 
-TABLE(TextSectionNames, "text section", {"welcome", 0, 0xFF}, {"information", 1, 0xFF},
-      {"licence", 2, 0xFF}, {"directory", 3, 0xFF}, {"confirmation", 4, 0xFF}, {"progress", 5, 0xFF},
-      {"end", 6, 0xFF}, {"messages", 7, 0xFF}, {"buttons", 8, 0xFF}, {"unused", 9, 0xFF})
+TABLE(TextSectionNames, "text section", {"welcome", 0, 0xFF}, {"information", 1, 0xFF}, {"licence", 2, 0xFF},
+      {"directory", 3, 0xFF}, {"confirmation", 4, 0xFF}, {"progress", 5, 0xFF}, {"end", 6, 0xFF},
+      {"messages", 7, 0xFF}, {"buttons", 8, 0xFF}, {"unused", 9, 0xFF})
 
 TABLE(RegistryRootNames, "registry root", {"HKEY_CLASSES_ROOT", RootClasses, 0xFFFFFFFF},
       {"HKEY_CURRENT_USER", RootCurrentUser, 0xFFFFFFFF},
@@ -86,12 +95,13 @@ TABLE(UninstallOptionNames, "uninstall option", BIT(UninstallOptions, SharedFile
       BIT(UninstallOptions, Font), BIT(UninstallOptions, SelfRegistering),
       BIT(UninstallOptions, CompareExisting))
 
-#define CHUNK(name) {#name, name, 0xFFFF}
+#define CHUNK(name) \
+  { #name, name, 0xFFFF }
 TABLE(ChunkIdNames, "chunk id", CHUNK(ChunkLayout), CHUNK(ChunkPageImages), CHUNK(ChunkBackground),
       CHUNK(ChunkTitle), CHUNK(ChunkFileList), CHUNK(ChunkPreview), CHUNK(ChunkWindowSettings),
-      CHUNK(ChunkSettings), CHUNK(ChunkUninstallerImage), CHUNK(ChunkResolutions),
-      CHUNK(ChunkUninstallBlock), CHUNK(ChunkDataStream), CHUNK(UninstallFileList),
-      CHUNK(UninstallShortcutList), CHUNK(UninstallRegistryKeys))
+      CHUNK(ChunkSettings), CHUNK(ChunkUninstallerImage), CHUNK(ChunkResolutions), CHUNK(ChunkUninstallBlock),
+      CHUNK(ChunkDataStream), CHUNK(UninstallFileList), CHUNK(UninstallShortcutList),
+      CHUNK(UninstallRegistryKeys))
 
 TABLE(MethodNames, "method", {"zlib", MethodZlib, 0xFF}, {"bzip2", MethodBzip2, 0xFF})
 
@@ -115,7 +125,9 @@ std::string FlagNames(const NameTable& table, uint32_t value) {
   uint32_t rest = value;
   for (int i = 0; i < table.count; ++i) {
     const NamedValue& entry = table.entries[i];
-    if (entry.value != 0 && (value & entry.mask) == entry.value) {
+    // Matched against the bits not named yet, so that a name covering several bits (OsAll)
+    // stands for them alone.
+    if (entry.value != 0 && (rest & entry.mask) == entry.value) {
       out += (out.empty() ? "" : "|") + std::string(entry.name);
       rest &= ~entry.mask;
     }

@@ -20,6 +20,7 @@ struct NameTable {
 extern const NameTable SettingsFlagNames;
 extern const NameTable MoreSettingsFlagNames;
 extern const NameTable FileFlagNames;
+extern const NameTable OsNames;  // "Nt6" for OsNt6, ...
 extern const NameTable FileOptionNames;
 extern const NameTable FileStatusNames;
 extern const NameTable DestinationKindNames;

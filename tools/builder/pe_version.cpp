@@ -95,7 +95,8 @@ uint32_t FindTranslation(Reader& r, size_t at, size_t end, size_t base) {
 bool ReadPeVersion(const Bytes& file, VersionBlock* version, std::string* error) {
   Reader r{file};
   *error = "no version resource";
-  if (file.size() < 64 || file[0] != 'M' || file[1] != 'Z') return *error = "not a Windows program file", false;
+  if (file.size() < 64 || file[0] != 'M' || file[1] != 'Z')
+    return *error = "not a Windows program file", false;
   uint32_t pe = r.U32(60);
   if (r.U32(pe) != 0x00004550) return *error = "not a Windows program file", false;
   uint32_t sectionCount = r.U16(pe + 6), optionalSize = r.U16(pe + 20);
@@ -116,7 +117,8 @@ bool ReadPeVersion(const Bytes& file, VersionBlock* version, std::string* error)
   if (!FindDirectoryEntry(r, base, level & 0x7FFFFFFF, 0, &level) || (level & 0x80000000u)) return false;
   uint32_t dataRva = r.U32(base + level), dataSize = r.U32(base + level + 4);
   uint32_t data;
-  if (!r.ok || !RvaToOffset(sections, dataRva, &data) || (uint64_t)data + dataSize > file.size()) return false;
+  if (!r.ok || !RvaToOffset(sections, dataRva, &data) || (uint64_t)data + dataSize > file.size())
+    return false;
 
   size_t valueAt;
   if (!KeyIs(r, data + 6, "VS_VERSION_INFO", &valueAt)) return false;

@@ -15,26 +15,26 @@ uint32_t AppendTextField(Bytes* out, const std::string& text) {
 
 }  // namespace
 
-Bytes EncodeSettingsRecord(const SettingsSpec& spec) {
+Bytes EncodeSettingsRecord(const SettingsFields& fields) {
   SettingsRecord fixed = {};
-  fixed.settingsFlags = spec.settingsFlags;
-  fixed.moreSettingsFlags = spec.moreSettingsFlags;
-  fixed.dirRegRoot = spec.dirRegRoot;
+  fixed.settingsFlags = fields.settingsFlags;
+  fixed.moreSettingsFlags = fields.moreSettingsFlags;
+  fixed.dirRegRoot = fields.dirRegRoot;
   memset(fixed.pageSequence, PageSequenceEnd, sizeof fixed.pageSequence);
-  for (size_t i = 0; i < spec.pageSequence.size() && i < sizeof fixed.pageSequence - 1; ++i)
-    fixed.pageSequence[i] = spec.pageSequence[i];
+  for (size_t i = 0; i < fields.pageSequence.size() && i < sizeof fixed.pageSequence - 1; ++i)
+    fixed.pageSequence[i] = fields.pageSequence[i];
 
   Bytes out(sizeof(SettingsRecord));
-  fixed.displayName = AppendTextField(&out, spec.displayName);
-  fixed.unreadText = AppendTextField(&out, spec.unreadText);
-  fixed.dirRegKey = AppendTextField(&out, spec.dirRegKey);
-  fixed.dirRegValue = AppendTextField(&out, spec.dirRegValue);
-  fixed.defaultDirectory = AppendTextField(&out, spec.defaultDirectory);
-  fixed.dirIniFile = AppendTextField(&out, spec.dirIniFile);
-  fixed.dirIniSection = AppendTextField(&out, spec.dirIniSection);
-  fixed.dirIniKey = AppendTextField(&out, spec.dirIniKey);
+  fixed.displayName = AppendTextField(&out, fields.displayName);
+  fixed.unreadText = AppendTextField(&out, fields.unreadText);
+  fixed.dirRegKey = AppendTextField(&out, fields.dirRegKey);
+  fixed.dirRegValue = AppendTextField(&out, fields.dirRegValue);
+  fixed.defaultDirectory = AppendTextField(&out, fields.defaultDirectory);
+  fixed.dirIniFile = AppendTextField(&out, fields.dirIniFile);
+  fixed.dirIniSection = AppendTextField(&out, fields.dirIniSection);
+  fixed.dirIniKey = AppendTextField(&out, fields.dirIniKey);
   for (int section = 0; section < TextSectionCount; ++section) {
-    const std::vector<std::string>& texts = spec.texts.sections[section];
+    const std::vector<std::string>& texts = fields.texts.sections[section];
     fixed.textSectionOffsets[section] = (uint32_t)out.size();
     AppendU16(&out, (uint16_t)texts.size());
     for (const std::string& text : texts) AppendTerminatedText(&out, text);
@@ -43,22 +43,22 @@ Bytes EncodeSettingsRecord(const SettingsSpec& spec) {
   return out;
 }
 
-Bytes EncodeFileEntry(const FileEntrySpec& spec) {
+Bytes EncodeFileEntry(const FileEntryFields& fields) {
   Bytes out(sizeof(FileEntry));
-  if (spec.fixed.flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage))
-    AppendBytes(&out, &spec.version, sizeof spec.version);
-  if (spec.fixed.flags & FileFlags::HasFileTimes) AppendBytes(&out, &spec.times, sizeof spec.times);
-  for (const std::string& text : spec.strings) AppendTerminatedText(&out, text);
-  FileEntry fixed = spec.fixed;
+  if (fields.fixed.flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage))
+    AppendBytes(&out, &fields.version, sizeof fields.version);
+  if (fields.fixed.flags & FileFlags::HasFileTimes) AppendBytes(&out, &fields.times, sizeof fields.times);
+  for (const std::string& text : fields.strings) AppendTerminatedText(&out, text);
+  FileEntry fixed = fields.fixed;
   fixed.recordSize = (uint32_t)out.size();
   memcpy(out.data(), &fixed, sizeof fixed);
   return out;
 }
 
-Bytes EncodeFileList(const std::vector<FileEntrySpec>& entries) {
+Bytes EncodeFileList(const std::vector<FileEntryFields>& entries) {
   Bytes out;
   AppendU32(&out, (uint32_t)entries.size());
-  for (const FileEntrySpec& entry : entries) {
+  for (const FileEntryFields& entry : entries) {
     Bytes record = EncodeFileEntry(entry);
     AppendBytes(&out, record.data(), record.size());
   }

@@ -55,7 +55,8 @@ bool BuildSetupFile(const nlohmann::json& manifest, const std::string& baseDir, 
   for (size_t i = 0; i < finals.size() && ok; ++i) {
     std::string temporary = finals[i] + ".partial";
     temporaries.push_back(temporary);
-    ok = i == 0 ? WriteWholeFile(temporary, stub, built.package) : WriteWholeFile(temporary, {}, built.volumes[i - 1]);
+    ok = i == 0 ? WriteWholeFile(temporary, stub, built.package)
+                : WriteWholeFile(temporary, {}, built.volumes[i - 1]);
     if (!ok) *error = "cannot write \"" + finals[i] + "\"";
   }
   for (size_t i = 0; i < temporaries.size() && ok; ++i)

@@ -48,7 +48,8 @@ ChunkHeader HeaderAt(const Bytes& file, uint32_t at) {
   return h;
 }
 
-bool ParseFileRecords(const Bytes& file, uint32_t payload, uint32_t size, std::vector<UninstallFileRecord>* records) {
+bool ParseFileRecords(const Bytes& file, uint32_t payload, uint32_t size,
+                      std::vector<UninstallFileRecord>* records) {
   Reader r{file, payload, payload + size};
   uint32_t count = r.U32();
   for (uint32_t i = 0; i < count && r.ok; ++i) {
@@ -94,7 +95,8 @@ bool WalkChain(const Bytes& file, uint32_t start, uint32_t marker, std::vector<u
 
 bool ParseUninstallData(const Bytes& file, std::vector<UninstallGroup>* groups, std::string* error) {
   groups->clear();
-  if (file.size() < sizeof(ChunkHeader) || file.size() > 0xFFFFFFFFu) return *error = "the file is too short", false;
+  if (file.size() < sizeof(ChunkHeader) || file.size() > 0xFFFFFFFFu)
+    return *error = "the file is too short", false;
   uint32_t marker = (uint32_t)file.size() - sizeof(ChunkHeader);
   ChunkHeader last = HeaderAt(file, marker);
   if (last.id != ChunkDataStream || !(last.kind & ChunkKind::EndMarker))
@@ -125,7 +127,8 @@ bool ParseUninstallData(const Bytes& file, std::vector<UninstallGroup>* groups, 
     if (h.id == UninstallShortcutList && !group.hasShortcutList && group.block.empty()) {
       group.hasShortcutList = true;
       if (!ParseShortcutRecords(file, payload, h.size, &group.shortcuts))
-        return *error = "chunk 4662 at " + std::to_string(at) + " does not hold whole shortcut records", false;
+        return *error = "chunk 4662 at " + std::to_string(at) + " does not hold whole shortcut records",
+               false;
       continue;
     }
     UninstallBlockChunk chunk;
@@ -145,8 +148,8 @@ bool DumpUninstallData(const std::string& path, std::string* out, std::string* e
     *error = "\"" + path + "\": " + *error;
     return false;
   }
-  Print(out, "uninstaller %s: %zu bytes; %u bytes of program and entry data, then %zu group%s\n", path.c_str(),
-        file.size(), groups[0].offset, groups.size(), groups.size() == 1 ? "" : "s");
+  Print(out, "uninstaller %s: %zu bytes; %u bytes of program and entry data, then %zu group%s\n",
+        path.c_str(), file.size(), groups[0].offset, groups.size(), groups.size() == 1 ? "" : "s");
   for (size_t g = 0; g < groups.size(); ++g) {
     const UninstallGroup& group = groups[g];
     Print(out, "group %zu at %u:\n  files: %zu\n", g + 1, group.offset, group.files.size());
@@ -156,8 +159,8 @@ bool DumpUninstallData(const std::string& path, std::string* out, std::string* e
     if (group.hasShortcutList) {
       Print(out, "  shortcuts: %zu\n", group.shortcuts.size());
       for (const UninstallShortcutRecord& s : group.shortcuts)
-        Print(out, "    depth %u linkFolder %s savedFolder %s fileName %s\n", s.depth, Quoted(s.linkFolder).c_str(),
-              Quoted(s.savedFolder).c_str(), Quoted(s.fileName).c_str());
+        Print(out, "    depth %u linkFolder %s savedFolder %s fileName %s\n", s.depth,
+              Quoted(s.linkFolder).c_str(), Quoted(s.savedFolder).c_str(), Quoted(s.fileName).c_str());
     } else {
       Print(out, "  shortcuts: no chunk 4662\n");
     }

@@ -1,0 +1,180 @@
+// The run driver: the space arithmetic with given figures, the directory check on real folders,
+// preparing and finishing a run, and the page requests.
+#include <gtest/gtest.h>
+
+#include "engine/run_driver.h"
+#include "tests/win/engine_test_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+const uint32_t KiB = 1024;
+
+TEST(EngineRunDriver, FreeSpaceFigures) {
+  struct Case {
+    const char* label;
+    uint32_t high, low;
+    int32_t expected;
+  } cases[] = {
+      {"nothing free", 0, 0, 0},
+      {"under one KiB", 0, 1023, 0},
+      {"10 MiB", 0, 10 * 1024 * 1024, 10 * 1024},
+      {"5 GiB", 1, 0x40000000, 5 * 1024 * 1024},
+      {"just under 4 TiB", 1023, 0xFFFFFC00, 0x7FFFFFFF},
+      {"4 TiB", 1024, 0, -2},
+      {"5 TiB", 5 * 256, 0, -2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FreeKiBFromBytes(c.high, c.low), c.expected) << c.label;
+  EXPECT_EQ(FreeKiBFromClusters(512, 8, 1000), 4000);
+  EXPECT_EQ(ClusterKiB(512, 8), 4u);
+  EXPECT_EQ(ClusterKiB(512, 1), 1u);
+}
+
+TEST(EngineRunDriver, SpaceEstimateWithFourKiBClusters) {
+  const uint32_t cluster = 4 * KiB;
+  struct Case {
+    const char* label;
+    uint32_t size;
+    bool exists;
+    uint32_t existing;
+    uint32_t added;
+  } cases[] = {
+      {"1-byte file", 1, false, 0, 4 * KiB},
+      {"empty file", 0, false, 0, 0},
+      {"exactly one cluster", 4 * KiB, false, 0, 4 * KiB},
+      {"3 KiB replaced by 6 KiB", 6 * KiB, true, 3 * KiB, 4 * KiB},
+      {"6 KiB replaced by 3 KiB", 3 * KiB, true, 6 * KiB, 0},
+      {"same clusters", 5 * KiB, true, 7 * KiB, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AddedBytes(c.size, c.exists, c.existing, cluster), c.added) << c.label;
+
+  // need + the largest file once more, against what is free.
+  EXPECT_TRUE(SpaceTooSmall(4 * KiB, 4 * KiB, 8));
+  EXPECT_FALSE(SpaceTooSmall(4 * KiB, 4 * KiB, 9));
+  EXPECT_FALSE(SpaceTooSmall(0xFFFFFFFFull, 0xFFFFFFFFull, -2)) << "5 TiB free";
+  EXPECT_FALSE(SpaceTooSmall(0xFFFFFFFFull, 0xFFFFFFFFull, -1)) << "free space unknown";
+}
+
+TEST(EngineRunDriver, FreeSpaceOfARealDrive) {
+  uint32_t cluster = 0;
+  int32_t free = GetFreeSpaceKiB("C:\\windows\\system32", &cluster);
+  EXPECT_TRUE(free > 0 || free == -2) << free;
+  EXPECT_GE(cluster, 1u);
+  EXPECT_EQ(GetFreeSpaceKiB("", &cluster), -1);
+  EXPECT_EQ(cluster, 1u);
+  EXPECT_EQ(GetFreeSpaceKiB("C:\\", nullptr), free);
+}
+
+TEST(EngineRunDriver, EstimateCountsExistingFilesAndNotesReadOnlyOnes) {
+  EnginePackage package("engine_estimate");
+  std::string app = package.Path("app");
+  CreateDirectoryA(app.c_str(), NULL);
+  WriteFileBytes(app + "\\locked.txt", TextBytes("old"));
+  SetFileAttributesA((app + "\\locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  package.Build({{"locked.txt", TextBytes("new")}, {"big.bin", Bytes(100000, 1)}});
+  EXPECT_FALSE(EstimateSpace());
+  EXPECT_TRUE(g_engine.readOnlyFound);
+  SetFileAttributesA((app + "\\locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_FALSE(EstimateSpace());
+  EXPECT_FALSE(g_engine.readOnlyFound);
+}
+
+TEST(EngineRunDriver, InstallDirectoryCheck) {
+  struct Case {
+    const char* label;
+    std::string typed;  // relative to the scratch folder, made current
+    std::deque<int> answers;
+    int expected;
+    std::string result;  // relative to the scratch folder, "" when not created
+  } cases[] = {
+      {"existing folder", "here", {}, 0, "here\\"},
+      {"relative path, parents created", "new\\deeper\\app", {AnswerYes}, 0, "new\\deeper\\app\\"},
+      {"creation declined", "declined\\app", {AnswerNo}, -1, ""},
+      {"empty", "", {}, 5, ""},
+  };
+  for (const Case& c : cases) {
+    EnginePackage package("engine_directory");
+    package.Build({});
+    CreateDirectoryA(package.Path("here").c_str(), NULL);
+    char saved[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, saved);
+    SetCurrentDirectoryA(package.Folder().c_str());
+    package.SetInstallDirectory(c.typed);
+    package.answers = c.answers;
+    EXPECT_EQ(CheckInstallDirectory(), c.expected) << c.label;
+    SetCurrentDirectoryA(saved);
+    EXPECT_EQ(package.questions.size(), c.answers.size()) << c.label;
+    if (!c.result.empty()) {
+      EXPECT_EQ(std::string(g_run.installDirectory), package.Path(c.result)) << c.label;
+      EXPECT_TRUE(GetFileAttributesA(package.Path(c.result).c_str()) & FILE_ATTRIBUTE_DIRECTORY) << c.label;
+    }
+    if (c.expected == -1) {
+      EXPECT_FALSE(Exists(package.Path("declined"))) << c.label;
+    }
+  }
+}
+
+TEST(EngineRunDriver, PrepareRunFailures) {
+  {
+    EnginePackage package("engine_prepare_missing");
+    package.Build({{"a.txt", TextBytes("a")}});
+    DeleteFileA(package.Path("setup.exe").c_str());
+    EXPECT_FALSE(PrepareRun());
+    EXPECT_EQ(g_engine.runResultCode, 16);
+    EXPECT_STREQ(g_run.errorFileName, package.Path("setup.exe").c_str());
+    EXPECT_FALSE(g_engine.runFlag);
+  }
+  {
+    EnginePackage package("engine_prepare_declined");
+    package.Build({{"a.txt", TextBytes("a")}});
+    g_engine.directoryAccepted = false;
+    package.answers = {AnswerNo};
+    EXPECT_FALSE(PrepareRun());
+    EXPECT_EQ(g_engine.runResultCode, -1);
+    EXPECT_FALSE(Exists(package.Path("app")));
+  }
+}
+
+TEST(EngineRunDriver, FinishingMovesToTheEndPageAndAbortCleansUp) {
+  EnginePackage package("engine_finish");
+  package.Build({{"a.txt", TextBytes("a"), FileFlags::OsNt6 | FileFlags::Component}, {"b.txt", TextBytes("b")}});
+  g_engine.directoryAccepted = false;
+  ASSERT_TRUE(PrepareRun());
+  EXPECT_TRUE(g_engine.directoryAccepted);
+  EXPECT_TRUE(g_engine.runFlag);
+  ASSERT_EQ(InstallNextEntry(), 1);
+  std::string pending = PendingTempOf(package.Entry(0));
+  EXPECT_TRUE(Exists(pending));
+  AbortRun();
+  EXPECT_FALSE(g_engine.runFlag);
+  EXPECT_FALSE(Exists(pending));
+  EXPECT_EQ(package.Entry(0)->pendingTemp, 0u);
+  FinishRun();
+  // The sequence is 3, 4, 5, 6, 10: the end page is at position 3.
+  EXPECT_EQ(g_wizard.pageIndex, 2);
+  EXPECT_EQ(g_wizard.wizardResult, (int)ResultNext);
+  EXPECT_FALSE(Exists(package.Path("app\\b.txt")));
+
+  g_wizard.pageIndex = 0;
+  GoToPage(PageWelcome);  // not in the sequence: nothing changes
+  EXPECT_EQ(g_wizard.pageIndex, 0);
+  SetWizardCommand(ResultBack);
+  EXPECT_EQ(g_wizard.wizardResult, (int)ResultBack);
+}
+
+TEST(EngineRunDriver, RunInstallPlacesDeferredFilesAtTheEnd) {
+  EnginePackage package("engine_run_install");
+  package.Build({{"comp.txt", TextBytes("component"), FileFlags::OsNt6 | FileFlags::Component,
+                  DestInstallDirTree, FileOptions::RegistryFile},
+                 {"plain.txt", TextBytes("plain")}});
+  RunInstall();
+  EXPECT_EQ(g_engine.runResultCode, 0);
+  EXPECT_FALSE(g_engine.runFlag);
+  EXPECT_EQ(ReadFileText(package.Path("app\\plain.txt")), "plain");
+  EXPECT_EQ(ReadFileText(package.Path("app\\comp.txt")), "component");
+  EXPECT_EQ(package.Entry(0)->pendingTemp, 0u);
+  EXPECT_TRUE(FilesMatching(package.Path("app"), "*.$$*").empty());
+}
+
+}  // namespace
