@@ -39,7 +39,7 @@ class TestRun {
  public:
   TestRun(const TestRun&) = delete;
   TestRun& operator=(const TestRun&) = delete;
-  TestRun() {
+  TestRun() : savedRun_(g_run), savedEngine_(g_engine), savedWizard_(g_wizard) {
     memset(&record_, 0, sizeof record_);
     memset(&set_, 0, sizeof set_);
     set_.settings = &record_;
@@ -64,13 +64,13 @@ class TestRun {
     g_package.previewMode = false;
     Install();
   }
+  // The run-wide state goes back as it was: later tests must not write into this run's buffers.
   ~TestRun() {
     g_language = CurrentLanguage();
     g_package.previewMode = false;
-    // The path buffers and the temporary name are this object's: later tests must not write
-    // through them.
     g_run = savedRun_;
     g_engine = savedEngine_;
+    g_wizard = savedWizard_;
   }
 
   void Add(const EntrySpec& spec) {
@@ -124,6 +124,9 @@ class TestRun {
     g_language.fileCount = (uint32_t)offsets_.size();
     g_language.firstFileEntry = offsets_.empty() ? nullptr : (FileEntry*)list_.data();
   }
+  RunState savedRun_;
+  EngineState savedEngine_;
+  WizardState savedWizard_;
   SettingsRecord record_;
   LanguageSet set_;
   std::string texts_[8];
