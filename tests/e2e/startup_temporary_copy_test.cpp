@@ -50,8 +50,8 @@ TEST(StartupTemporaryCopy, ContinuationCopyRunsTheActionDeferredToTheRestart) {
       {"backgrounds", nlohmann::json::array()},
       {"settings", {{"defaultDirectory", dir + "\\app"}}},
       {"files",
-       {{{"source", HelperProgram("write_marker")},
-         {"name", "write_marker.exe"},
+       {{{"source", HelperProgram("write_named_marker")},
+         {"name", "write_named_marker.exe"},
          {"flags", {"AfterInstall", "DeferAfterRestart", "WaitForExit", "OsNt6"}},
          {"runArguments", marker + " after restart"}},
         {{"text", "new text"}, {"name", "in_use.txt"}, {"flags", "OsNt6"}}}},
@@ -73,7 +73,7 @@ TEST(StartupTemporaryCopy, ContinuationCopyRunsTheActionDeferredToTheRestart) {
   RunResult run = RunWindows(setup, "/Q /L run.log", dir, 60);
   ASSERT_TRUE(run.finished) << run.output;
   EXPECT_EQ(run.exitCode, -2);
-  EXPECT_TRUE(FileExistsOnHost(ToUnixPath(dir + "\\app\\write_marker.exe")));
+  EXPECT_TRUE(FileExistsOnHost(ToUnixPath(dir + "\\app\\write_named_marker.exe")));
   EXPECT_FALSE(FileExistsOnHost(ToUnixPath(marker)));  // held back for the restart
   WriteBytes(ToUnixPath(dir + "\\stop"), {});
   EXPECT_EQ(holder.Wait().exitCode, 0);

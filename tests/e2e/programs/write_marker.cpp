@@ -1,17 +1,17 @@
-// Shows that a program was started: writes the file named by its first argument, holding the
-// rest of its command line. Usage: write_marker FILE [TEXT...].
+// Leaves a trace of its run: writes its own path with ".ran" added, holding its command line and
+// its current folder, one per line. Installed under several names, each copy's run is told apart;
+// it takes no arguments of its own, so a copy started through the shell leaves a trace too.
 #include <windows.h>
-#include <string.h>
+#include <stdio.h>
 
-int main(int argc, char** argv) {
-  if (argc < 2) return 2;
-  HANDLE file = CreateFileA(argv[1], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-  if (file == INVALID_HANDLE_VALUE) return 1;
-  for (int i = 2; i < argc; ++i) {
-    DWORD written;
-    WriteFile(file, argv[i], (DWORD)strlen(argv[i]), &written, NULL);
-    if (i + 1 < argc) WriteFile(file, " ", 1, &written, NULL);
-  }
-  CloseHandle(file);
-  return 0;
+int main() {
+  char self[MAX_PATH], marker[MAX_PATH + 8], folder[MAX_PATH];
+  DWORD length = GetModuleFileNameA(NULL, self, sizeof self);
+  if (length == 0 || length >= sizeof self) return 2;
+  if (!GetCurrentDirectoryA(sizeof folder, folder)) return 2;
+  snprintf(marker, sizeof marker, "%s.ran", self);
+  FILE* out = fopen(marker, "wb");
+  if (!out) return 1;
+  fprintf(out, "%s\r\n%s\r\n", GetCommandLineA(), folder);
+  return fclose(out) == 0 ? 0 : 1;
 }
