@@ -43,8 +43,6 @@ class TestRun {
     memset(&record_, 0, sizeof record_);
     memset(&set_, 0, sizeof set_);
     set_.settings = &record_;
-    savedRun_ = g_run;
-    savedEngine_ = g_engine;
     g_run = RunState();
     g_run.sourcePath = source_;
     g_run.installDirectory = install_;
@@ -141,8 +139,6 @@ class TestRun {
   char uninstaller_[PathCapacity] = "";
   char uninstallerFolder_[PathCapacity] = "";
   char temp_[DestinationCapacity] = "";
-  RunState savedRun_;
-  EngineState savedEngine_;
 };
 
 // ---------------------------------------------------------------------------------------------
