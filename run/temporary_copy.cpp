@@ -97,18 +97,18 @@ static bool MakeCopy(bool continuation) {
   return copied;
 }
 
-// Appends part; false (and the text is not to be used) when it does not fit whole.
-static bool AppendPart(char* text, size_t capacity, const char* part) {
-  if (TextLength(text) + TextLength(part) >= capacity) return false;
-  AppendText(text, capacity, part);
+// Appends piece; false (and the text is not to be used) when it does not fit whole.
+static bool AppendPiece(char* text, size_t capacity, const char* piece) {
+  if (TextLength(text) + TextLength(piece) >= capacity) return false;
+  AppendText(text, capacity, piece);
   return true;
 }
 
 // Appends prefix and the value in double quotes, when the value is not empty.
 static bool AppendQuotedOption(char* text, size_t capacity, const char* prefix, const char* value) {
   if (!value || !value[0]) return true;
-  return AppendPart(text, capacity, prefix) && AppendPart(text, capacity, "\"") &&
-         AppendPart(text, capacity, value) && AppendPart(text, capacity, "\"");
+  return AppendPiece(text, capacity, prefix) && AppendPiece(text, capacity, "\"") &&
+         AppendPiece(text, capacity, value) && AppendPiece(text, capacity, "\"");
 }
 
 // The copy takes the package, and the data, from the program file on the media. A quiet run
@@ -117,9 +117,9 @@ static bool BuildHandOverCommand(char* command, size_t capacity) {
   command[0] = '\0';
   bool built = AppendQuotedOption(command, capacity, "", g_run.scratchPath) &&
                AppendQuotedOption(command, capacity, " /S", g_run.sourcePath) &&
-               AppendPart(command, capacity, " /DEL");
+               AppendPiece(command, capacity, " /DEL");
   if (built && g_run.quietMode)
-    built = AppendPart(command, capacity, " /Q") &&
+    built = AppendPiece(command, capacity, " /Q") &&
             AppendQuotedOption(command, capacity, " /I", g_run.quietInstallDir) &&
             AppendQuotedOption(command, capacity, " /L", g_run.logPath);
   return built;
@@ -129,8 +129,8 @@ static bool BuildContinuationCommand(char* command, size_t capacity) {
   char options[32];
   FormatWithNumber(options, sizeof options, " /B%d /DEL", g_language.index + 1);
   command[0] = '\0';
-  return AppendQuotedOption(command, capacity, "", g_run.scratchPath) && AppendPart(command, capacity, options) &&
-         (g_run.launchSwitch || AppendPart(command, capacity, " /N"));
+  return AppendQuotedOption(command, capacity, "", g_run.scratchPath) && AppendPiece(command, capacity, options) &&
+         (g_run.launchSwitch || AppendPiece(command, capacity, " /N"));
 }
 
 // The first free name of TovikLaunch000 to TovikLaunch099 under RunOnce runs the command at

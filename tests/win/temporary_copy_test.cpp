@@ -179,9 +179,8 @@ TEST(HandOverCopyLength, EndsRightAfterTheDataStreamLength) {
 const HKEY Machine = HKEY_LOCAL_MACHINE;
 
 std::string RunOnceName(int n) {
-  char name[32];
-  wsprintfA(name, "TovikLaunch%03d", n);
-  return name;
+  std::string digits = std::to_string(n);
+  return "TovikLaunch" + std::string(3 - digits.size(), '0') + digits;
 }
 
 // The TovikLaunch values under the machine's RunOnce key put aside for one test, and restored
