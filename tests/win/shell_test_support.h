@@ -34,12 +34,13 @@ inline EntrySpec Entry(const std::string& name, uint16_t status, uint32_t flags 
 }
 
 // The run-wide state a test sets up: a file list, a settings record with its texts, the path
-// buffers. Installing it makes it the current language set; the destructor clears it again.
+// buffers. Installing it makes it the current language set; the destructor puts back the state
+// found, so that no global is left pointing into buffers that go with the object.
 class TestRun {
  public:
   TestRun(const TestRun&) = delete;
   TestRun& operator=(const TestRun&) = delete;
-  TestRun() {
+  TestRun() : savedRun_(g_run), savedEngine_(g_engine), savedWizard_(g_wizard), savedLanguage_(g_language) {
     memset(&record_, 0, sizeof record_);
     memset(&set_, 0, sizeof set_);
     set_.settings = &record_;
@@ -63,7 +64,10 @@ class TestRun {
     Install();
   }
   ~TestRun() {
-    g_language = CurrentLanguage();
+    g_run = savedRun_;
+    g_engine = savedEngine_;
+    g_wizard = savedWizard_;
+    g_language = savedLanguage_;
     g_package.previewMode = false;
   }
 
@@ -118,6 +122,10 @@ class TestRun {
     g_language.fileCount = (uint32_t)offsets_.size();
     g_language.firstFileEntry = offsets_.empty() ? nullptr : (FileEntry*)list_.data();
   }
+  RunState savedRun_;
+  EngineState savedEngine_;
+  WizardState savedWizard_;
+  CurrentLanguage savedLanguage_;
   SettingsRecord record_;
   LanguageSet set_;
   std::string texts_[8];
