@@ -98,10 +98,9 @@ bool EstimateSpace() {
     }
     ResolveDestination(entry);
     if (!g_run.destination[0]) continue;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(g_run.destination, &found);
-    bool exists = search != INVALID_HANDLE_VALUE;
-    if (exists) FindClose(search);
+    // The attributes of the one name, not a directory search (which can read the whole folder).
+    WIN32_FILE_ATTRIBUTE_DATA found;
+    bool exists = GetFileAttributesExA(g_run.destination, GetFileExInfoStandard, &found) != 0;
     need += AddedBytes(entry->size, exists, exists ? found.nFileSizeLow : 0, cluster);
     if (!exists) continue;
     if (isFont)

@@ -68,20 +68,40 @@ const char* StatusName(int status) {
   }
 }
 
-bool MakeTemporaryName(char* name, uint32_t capacity, const char* destination) {
-  if (CopyText(name, capacity, destination) != TextLength(destination)) return false;
+FileHandle CreateTemporaryFile(char* name, uint32_t capacity, const char* destination) {
+  if (CopyText(name, capacity, destination) != TextLength(destination)) return INVALID_FILE;
   const char* dot = FindLastChar(name, '.');
   const char* slash = FindLastChar(name, '\\');
   if (dot && (!slash || dot > slash)) name[dot - name] = '\0';
   size_t length = TextLength(name);
-  if (AppendText(name, capacity, ".$$A") != length + 4) return false;
-  // The letters A to Z give up to 26 names beside one destination.
-  char& letter = name[length + 3];
-  while (FileExists(name)) {
-    if (letter == 'Z') return false;
-    letter++;
+  if (AppendText(name, capacity, ".$$A") != length + 4) return INVALID_FILE;
+  // Creating only a new file both finds a free name and claims it, in one call per name; the
+  // letters A to Z give up to 26 names beside one destination.
+  for (char& letter = name[length + 3]; letter <= 'Z'; letter++) {
+    HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file != INVALID_HANDLE_VALUE) return (FileHandle)file;
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
-  return true;
+  return INVALID_FILE;
+}
+
+// The folder of the previous entry: entries of one folder follow each other, and a folder made
+// (or found) once in a run is not looked for again.
+static char s_lastFolder[DestinationCapacity];
+
+static void CreateFoldersOf(const char* destination) {
+  const char* slash = FindLastChar(destination, '\\');
+  size_t length = slash ? (size_t)(slash - destination) + 1 : 0;
+  if (length && TextLength(s_lastFolder) == length && StartsWithNoCase(destination, s_lastFolder)) return;
+  if (CreateFolderPath(destination) == 0) CopyTextPart(s_lastFolder, sizeof s_lastFolder, destination, length);
+}
+
+void ResetFileLoop() {
+  g_engine.currentEntry = g_language.firstFileEntry;
+  g_engine.currentIndex = -1;
+  g_engine.tempName[0] = '\0';
+  s_lastFolder[0] = '\0';
 }
 
 bool AskForDisk(int diskNumber) {
@@ -279,9 +299,9 @@ int InstallNextEntry() {
     entry->status = FileStatus::Unchanged;
   } else {
     if (GetText(PageProgress, 2)[0] && g_engine.showCurrentFile) g_engine.showCurrentFile(destination);
-    CreateFolderPath(destination);
-    if (!MakeTemporaryName(g_engine.tempName, DestinationCapacity, destination) ||
-        (g_engine.output = CreateNewFile(g_engine.tempName)) == INVALID_FILE) {
+    CreateFoldersOf(destination);
+    g_engine.output = CreateTemporaryFile(g_engine.tempName, DestinationCapacity, destination);
+    if (g_engine.output == INVALID_FILE) {
       g_engine.runResultCode = 17;
       SetErrorFileName(g_engine.tempName);
       return StopRun();

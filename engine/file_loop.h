@@ -20,10 +20,13 @@ int MapStreamError(int kind, const char* readName, const char* writeName);
 
 void SetErrorFileName(const char* text);
 
-// The first free temporary name beside destination: its extension replaced by ".$$A" (appended
+// Creates the temporary file beside destination: its extension replaced by ".$$A" (appended
 // when the file name has none), the last letter counted up while a file of that name exists.
-// False when the name does not fit in capacity.
-bool MakeTemporaryName(char* name, uint32_t capacity, const char* destination);
+// The name is left in name; INVALID_FILE when it does not fit or no file can be created.
+FileHandle CreateTemporaryFile(char* name, uint32_t capacity, const char* destination);
+
+// Back to the first entry, before a run.
+void ResetFileLoop();
 
 // The name of a status code for the log ("installed", "unchanged", ...).
 const char* StatusName(int status);

@@ -67,6 +67,11 @@ void CompareOrSchedule(FileEntry* entry, const char* temporaryName) {
 void ReplaceNow(FileEntry* entry, const char* temporaryName) {
   entry->status = FileStatus::CannotReplace;
   const char* destination = g_run.destination;
+  // Most files are new: one rename that never replaces settles those.
+  if (MoveFileExA(temporaryName, destination, 0)) {
+    entry->status = FileStatus::Installed;
+    return;
+  }
   DWORD attributes = GetFileAttributesA(destination);
   bool existed = attributes != INVALID_FILE_ATTRIBUTES;
   if (existed && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;

@@ -65,9 +65,7 @@ static void ScanVersions() {
 }
 
 bool PrepareRun() {
-  g_engine.currentEntry = g_language.firstFileEntry;
-  g_engine.currentIndex = -1;
-  g_engine.tempName[0] = '\0';
+  ResetFileLoop();
   g_stream.data.volumeNumber = 0;
   g_engine.runResultCode = 0;
   if (!g_engine.directoryAccepted) {

@@ -14,6 +14,7 @@
 #include "package/format.h"
 #include "package/messages.h"
 #include "package/store.h"
+#include "package/stream.h"
 #include "package/texts.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
@@ -57,6 +58,18 @@ static void ChooseInstallDirectory() {
   LogLine("Package: language set %d, install directory %s", args, 2);
 }
 
+// The stream layer offers to handle messages every 4 KiB read. No one watches a quiet run: only
+// the hidden window's answers to other runs need the queue, and a few times a second is enough.
+static void (*s_pumpMessages)();
+static DWORD s_lastPump;
+
+static void PumpNowAndThen() {
+  DWORD now = GetTickCount();
+  if (now - s_lastPump < 50) return;
+  s_lastPump = now;
+  if (s_pumpMessages) s_pumpMessages();
+}
+
 static bool AnyEntryCannotReplace() {
   FileEntry* entry = g_language.firstFileEntry;
   for (uint32_t i = 0; entry && i < g_language.fileCount; i++, entry = NextFileEntry(entry))
@@ -81,6 +94,8 @@ void RunQuietInstall() {
   Seams saved = g_seams;
   g_seams.messageBox = QuietMessageBox;
   g_wizard.wizardResult = ResultNone;
+  s_pumpMessages = g_stream.pumpMessages;
+  g_stream.pumpMessages = PumpNowAndThen;
 
   ChooseInstallDirectory();
   g_engine.directoryAccepted = false;
@@ -88,5 +103,6 @@ void RunQuietInstall() {
   ApplyEndPageRules();
   LogRunResult();
 
+  g_stream.pumpMessages = s_pumpMessages;
   g_seams = saved;
 }

@@ -69,6 +69,9 @@ static void LogOptions(const char* commandLine) {
                            NumberArg(g_run.launchSwitch),         NumberArg(g_run.ignoreDataErrors),
                            NumberArg(g_run.quietMode)};
   LogLine("Options: B=%d DEL=%d F=%d H=%d launch=%d R=%d Q=%d", switches, 7);
+  char program[PathCapacity];
+  DWORD length = GetModuleFileNameA(NULL, program, sizeof program);
+  if (length > 0 && length < sizeof program) LogLineWithText("Program: %s", program);
   LogLineWithText("Source: %s", g_run.sourcePath);
   if (g_run.quietInstallDir[0]) LogLineWithText("Install folder (/I): %s", g_run.quietInstallDir);
 }

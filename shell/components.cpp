@@ -52,7 +52,7 @@ static bool RegisterTypeLibrary(const char* path) {
   return registered;
 }
 
-static HKEY OpenRunOnceKey() {
+void* OpenRunOnceKey() {
   HKEY key;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, RunOnceKey, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL) == ERROR_SUCCESS)
     return key;
@@ -62,7 +62,7 @@ static HKEY OpenRunOnceKey() {
 
 // A RunOnce value that registers the destination after the restart. 0 when it cannot be written.
 static int DeferRegistration(const char* program, const char* switches, bool selfRegistering) {
-  HKEY key = OpenRunOnceKey();
+  HKEY key = (HKEY)OpenRunOnceKey();
   if (!key) {
     LogLineWithText("Cannot open RunOnce to register %s", g_run.destination);
     return 0;

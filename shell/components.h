@@ -13,6 +13,9 @@ extern int g_runOnceCounter;
 constexpr int RunOnceNameLimit = 100;
 constexpr const char* RunOnceNameFormat = "TovikLaunch%3.3d";
 constexpr const char* RunOnceKey = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+// The RunOnce key of the machine, opened or created with full access, else that of the user; an
+// HKEY the caller closes, or null when neither can be had.
+void* OpenRunOnceKey();
 
 // The type-library tool of older systems, looked for in the system folder. Current systems do
 // not have it; a type library that the system cannot register is then left unregistered.

@@ -18,7 +18,8 @@ using nlohmann::json;
 
 namespace {
 
-const char* const ShellFoldersKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char* const ShellFoldersKey =
+    "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 std::string ShellFolder(const char* name) {
   std::string path;

@@ -247,7 +247,8 @@ TEST(QuietInstall, FullDiskFailsWithoutLeavingTemporaryFiles) {
     EXPECT_FALSE(FileExistsOnHost(mountPoint + "/kept/big.bin")) << c.label;
   }
   std::system(("rm -f '" + drive + "'").c_str());
-  umount(mountPoint.c_str());
+  // The wineserver may still hold the folder open: detach it now, free it when it lets go.
+  umount2(mountPoint.c_str(), MNT_DETACH);
 }
 
 }  // namespace

@@ -16,11 +16,6 @@ namespace {
 
 const char UninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-std::string ReadText(const std::string& windowsPath) {
-  Bytes bytes = ReadBytes(ToUnixPath(windowsPath));
-  return std::string(bytes.begin(), bytes.end());
-}
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // reg.exe of the prefix, to prepare or clear registry state; true when it exits with 0.

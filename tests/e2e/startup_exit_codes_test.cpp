@@ -12,27 +12,10 @@ using namespace e2e;
 
 namespace {
 
-std::string ReadText(const std::string& windowsPath) {
-  Bytes bytes = ReadBytes(ToUnixPath(windowsPath));
-  return std::string(bytes.begin(), bytes.end());
-}
-
 const nlohmann::json SampleManifest = {
     {"product", "Exit Sample"},
     {"files", {{{"text", std::string(3000, 'x')}, {"name", "readme.txt"}}}},
 };
-
-// Where the data stream's chunk header starts in a package.
-size_t DataStreamChunkOffset(const Bytes& package) {
-  size_t at = 6;
-  while (at + 8 <= package.size()) {
-    uint16_t id = (uint16_t)(package[at] | package[at + 1] << 8);
-    uint32_t size = package[at + 4] | package[at + 5] << 8 | package[at + 6] << 16 | (uint32_t)package[at + 7] << 24;
-    if (id == ChunkDataStream) return at;
-    at += 8 + size;
-  }
-  return 0;
-}
 
 }  // namespace
 

@@ -231,7 +231,7 @@ TEST_F(LoaderTest, OnlyTheChosenBackgroundIsLoaded) {
   EXPECT_EQ(g_package.backgroundSize, 14 + 40 + 80 * 3 * 60u);
 
   // An empty list, a list with a negative count, and bitmaps before the list: no background.
-  Bytes settings = EncodeSettingsRecord(SettingsSpec{});
+  Bytes settings = EncodeSettingsRecord(SettingsFields{});
   Bytes bitmap = GeneratedBmpFile(8, 8, 1);
   Bytes emptyList, negativeList;
   PutU32(&emptyList, 0);
@@ -351,12 +351,12 @@ struct Pieces {
     for (uint32_t v : {1u, 4u, 3u}) PutU32(&resolutions, v);
     WindowSettings w = DefaultWindowSettings();
     windowSettings.assign((uint8_t*)&w, (uint8_t*)&w + sizeof w);
-    SettingsSpec spec;
+    SettingsFields spec;
     spec.displayName = "Damaged";
     spec.defaultDirectory = "C:\\D";
     spec.texts = DefaultTextTable("Damaged");
     settings = EncodeSettingsRecord(spec);
-    FileEntrySpec a, b;
+    FileEntryFields a, b;
     a.strings[0] = "a.txt";
     b.strings[0] = "b.txt";
     fileList = EncodeFileList({a, b});

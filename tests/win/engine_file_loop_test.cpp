@@ -31,13 +31,17 @@ TEST(EngineFileLoop, TemporaryNameTakesTheFirstFreeLetter) {
   for (const Case& c : cases) {
     for (const char* name : c.existing) WriteFileBytes(folder.Path(name), {1});
     char name[DestinationCapacity];
-    ASSERT_TRUE(MakeTemporaryName(name, sizeof name, folder.Path(c.destination).c_str())) << c.destination;
+    FileHandle file = CreateTemporaryFile(name, sizeof name, folder.Path(c.destination).c_str());
+    ASSERT_NE(file, INVALID_FILE) << c.destination;
+    CloseFile(file);
     EXPECT_EQ(std::string(name), folder.Path(c.expected)) << c.destination;
+    for (const char* existing : c.existing) EXPECT_EQ(ReadFileText(folder.Path(existing)), "\x01") << "left alone";
     for (const char* existing : c.existing) DeleteFileA(folder.Path(existing).c_str());
+    DeleteFileA(name);
   }
   // A name that does not fit is refused rather than cut.
   char small[16];
-  EXPECT_FALSE(MakeTemporaryName(small, sizeof small, folder.Path("a.txt").c_str()));
+  EXPECT_EQ(CreateTemporaryFile(small, sizeof small, folder.Path("a.txt").c_str()), INVALID_FILE);
 }
 
 TEST(EngineFileLoop, TwoPendingFilesInOneFolderGetSuccessiveNames) {

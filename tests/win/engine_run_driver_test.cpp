@@ -63,7 +63,10 @@ TEST(EngineRunDriver, FreeSpaceOfARealDrive) {
   EXPECT_GE(cluster, 1u);
   EXPECT_EQ(GetFreeSpaceKiB("", &cluster), -1);
   EXPECT_EQ(cluster, 1u);
-  EXPECT_EQ(GetFreeSpaceKiB("C:\\", nullptr), free);
+  // The drive is shared with everything else on the machine: its free space moves between calls.
+  int32_t again = GetFreeSpaceKiB("C:\\", nullptr);
+  EXPECT_TRUE(again > 0 || again == -2) << again;
+  if (free > 0 && again > 0) EXPECT_LT(again > free ? again - free : free - again, 64 * 1024);
 }
 
 TEST(EngineRunDriver, EstimateCountsExistingFilesAndNotesReadOnlyOnes) {

@@ -34,13 +34,12 @@ inline EntrySpec Entry(const std::string& name, uint16_t status, uint32_t flags 
 }
 
 // The run-wide state a test sets up: a file list, a settings record with its texts, the path
-// buffers. Installing it makes it the current language set; the destructor puts back the state
-// found, so that no global is left pointing into buffers that go with the object.
+// buffers. Installing it makes it the current language set; the destructor clears it again.
 class TestRun {
  public:
   TestRun(const TestRun&) = delete;
   TestRun& operator=(const TestRun&) = delete;
-  TestRun() : savedRun_(g_run), savedEngine_(g_engine), savedWizard_(g_wizard), savedLanguage_(g_language) {
+  TestRun() : savedRun_(g_run), savedEngine_(g_engine), savedWizard_(g_wizard) {
     memset(&record_, 0, sizeof record_);
     memset(&set_, 0, sizeof set_);
     set_.settings = &record_;
@@ -63,12 +62,13 @@ class TestRun {
     g_package.previewMode = false;
     Install();
   }
+  // The run-wide state goes back as it was: later tests must not write into this run's buffers.
   ~TestRun() {
+    g_language = CurrentLanguage();
+    g_package.previewMode = false;
     g_run = savedRun_;
     g_engine = savedEngine_;
     g_wizard = savedWizard_;
-    g_language = savedLanguage_;
-    g_package.previewMode = false;
   }
 
   void Add(const EntrySpec& spec) {
@@ -125,7 +125,6 @@ class TestRun {
   RunState savedRun_;
   EngineState savedEngine_;
   WizardState savedWizard_;
-  CurrentLanguage savedLanguage_;
   SettingsRecord record_;
   LanguageSet set_;
   std::string texts_[8];

@@ -25,9 +25,10 @@ TABLE(FileFlagNames, "file flag", BIT(FileFlags, AlwaysCompareExisting), BIT(Fil
       BIT(FileFlags, CheckLanguage), BIT(FileFlags, HasFileTimes), BIT(FileFlags, OnlyIfAbsent),
       BIT(FileFlags, NeverRemove), BIT(FileFlags, OnSourceMedia), BIT(FileFlags, DirectoryEntry),
       BIT(FileFlags, SharedCount), BIT(FileFlags, ScreenSaver), BIT(FileFlags, Component),
-      {"OsAll", FileFlags::OsBits, FileFlags::OsBits}, BIT(FileFlags, OsWindows95), BIT(FileFlags, OsWindows98), BIT(FileFlags, OsWindowsMe),
-      BIT(FileFlags, OsNt4), BIT(FileFlags, OsWindows2000), BIT(FileFlags, OsWindowsXp),
-      BIT(FileFlags, OsNt6), BIT(FileFlags, MenuShortcutBit), BIT(FileFlags, DesktopShortcutBit),
+      {"OsAll", FileFlags::OsBits, FileFlags::OsBits}, BIT(FileFlags, OsWindows95),
+      BIT(FileFlags, OsWindows98), BIT(FileFlags, OsWindowsMe), BIT(FileFlags, OsNt4),
+      BIT(FileFlags, OsWindows2000), BIT(FileFlags, OsWindowsXp), BIT(FileFlags, OsNt6),
+      BIT(FileFlags, MenuShortcutBit), BIT(FileFlags, DesktopShortcutBit),
       {"AfterInstall", AfterInstall, FileFlags::ActionKindMask},
       {"EndPageShown", EndPageShown, FileFlags::ActionKindMask},
       {"WizardClosed", WizardClosed, FileFlags::ActionKindMask},
@@ -37,9 +38,11 @@ TABLE(FileFlagNames, "file flag", BIT(FileFlags, AlwaysCompareExisting), BIT(Fil
 // The OS bits by the system's name alone, for a file entry's "os" list.
 TABLE(OsNames, "system", {"Windows95", FileFlags::OsWindows95, FileFlags::OsWindows95},
       {"Windows98", FileFlags::OsWindows98, FileFlags::OsWindows98},
-      {"WindowsMe", FileFlags::OsWindowsMe, FileFlags::OsWindowsMe}, {"Nt4", FileFlags::OsNt4, FileFlags::OsNt4},
+      {"WindowsMe", FileFlags::OsWindowsMe, FileFlags::OsWindowsMe},
+      {"Nt4", FileFlags::OsNt4, FileFlags::OsNt4},
       {"Windows2000", FileFlags::OsWindows2000, FileFlags::OsWindows2000},
-      {"WindowsXp", FileFlags::OsWindowsXp, FileFlags::OsWindowsXp}, {"Nt6", FileFlags::OsNt6, FileFlags::OsNt6})
+      {"WindowsXp", FileFlags::OsWindowsXp, FileFlags::OsWindowsXp},
+      {"Nt6", FileFlags::OsNt6, FileFlags::OsNt6})
 
 TABLE(FileOptionNames, "file option", {"MenuMinimized", 0x1, FileOptions::MenuWindowStateMask},
       {"MenuMaximized", 0x2, FileOptions::MenuWindowStateMask},

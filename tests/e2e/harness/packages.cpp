@@ -15,6 +15,17 @@ Bytes PackageOf(const nlohmann::json& manifest) {
   return built.package;
 }
 
+size_t DataStreamChunkOffset(const Bytes& package) {
+  size_t at = 6;
+  while (at + 8 <= package.size()) {
+    uint16_t id = (uint16_t)(package[at] | package[at + 1] << 8);
+    uint32_t size = package[at + 4] | package[at + 5] << 8 | package[at + 6] << 16 | (uint32_t)package[at + 7] << 24;
+    if (id == ChunkDataStream) return at;
+    at += 8 + size;
+  }
+  return 0;
+}
+
 bool WriteSetupFile(const std::string& windowsPath, const Bytes& package) {
   Bytes file = StubBytes();
   if (file.empty()) return false;

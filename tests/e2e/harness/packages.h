@@ -16,6 +16,9 @@ Bytes StubBytes();
 // calling test when the builder refuses it.
 Bytes PackageOf(const nlohmann::json& manifest);
 
+// Where the data stream's chunk header starts in a package (0 when the chain has none).
+size_t DataStreamChunkOffset(const Bytes& package);
+
 // Writes stub + package as a setup file at a C:\ path; false on failure.
 bool WriteSetupFile(const std::string& windowsPath, const Bytes& package);
 

@@ -121,6 +121,33 @@ RunResult ResultOf(bool ended, int status, const std::string& output) {
   return result;
 }
 
+// Runs a host command (wine, wineserver, ...) to its end; true when it exited with 0.
+bool RunHost(const std::vector<std::string>& argv, int boundSeconds = 120, std::string* output = nullptr) {
+  Spawned s = Spawn(argv, {}, "");
+  if (s.pid < 0) return false;
+  int status = 0;
+  std::string text;
+  bool ended = WaitSpawned(s, boundSeconds, &status, &text);
+  if (output) *output = text;
+  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The "    NAME    REG_TYPE    DATA" lines of "wine reg query" output.
+std::map<std::string, std::string> ParseRegistryValues(const std::string& output) {
+  std::map<std::string, std::string> values;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t type = line.find("    REG_");
+    if (type == std::string::npos) continue;
+    size_t start = line.find_first_not_of(' ');
+    size_t data = line.find("    ", type + 4);
+    values[line.substr(start, type - start)] = data == std::string::npos ? "" : line.substr(data + 4);
+  }
+  return values;
+}
+
 }  // namespace
 
 std::string WinBuild() { return Env("TOVIK_WIN_BUILD", Env("TOVIK_BUILD", "build") + "/win"); }
@@ -189,25 +216,81 @@ bool PollUntil(const std::function<bool()>& condition, int boundSeconds) {
 }
 
 bool ReadRegistryValue(const std::string& key, const std::string& name, std::string* value) {
-  Spawned s = Spawn({"wine", "reg", "query", key, "/v", name}, {}, DriveC());
-  if (s.pid < 0) return false;
-  int status = 0;
   std::string output;
-  if (!WaitSpawned(s, 60, &status, &output) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  // "    NAME    REG_SZ    value"
-  std::istringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t type = line.find("    REG_");
-    if (type == std::string::npos) continue;
-    size_t start = line.find_first_not_of(' ');
-    if (line.compare(start, type - start, name) != 0) continue;
-    size_t data = line.find("    ", type + 4);
-    *value = data == std::string::npos ? "" : line.substr(data + 4);
-    return true;
+  if (!RunHost({"wine", "reg", "query", key, "/v", name}, 60, &output)) return false;
+  std::map<std::string, std::string> values = ParseRegistryValues(output);
+  auto found = values.find(name);
+  if (found == values.end()) return false;
+  *value = found->second;
+  return true;
+}
+
+std::map<std::string, std::string> ReadRegistryValues(const std::string& key) {
+  std::string output;
+  if (!RunHost({"wine", "reg", "query", key}, 60, &output)) return {};
+  return ParseRegistryValues(output);
+}
+
+bool DeleteRegistryValue(const std::string& key, const std::string& name) {
+  RunHost({"wine", "reg", "delete", key, "/v", name, "/f"}, 60);
+  std::string ignored;
+  return !ReadRegistryValue(key, name, &ignored);
+}
+
+SeparatePrefix::SeparatePrefix(const std::string& name) {
+  const char* saved = getenv("WINEPREFIX");
+  hadSaved_ = saved != nullptr;
+  if (saved) saved_ = saved;
+  std::string prefix = std::filesystem::absolute(Env("TOVIK_BUILD", "build") + "/wineprefix-" + name);
+  setenv("WINEPREFIX", prefix.c_str(), 1);
+  if (!std::filesystem::exists(prefix + "/system.reg")) {
+    if (!RunHost({"wineboot", "-i"}, 300)) return;
+    RunHost({"wineserver", "-w"});
+    // A new prefix links the user's folders to HOME: real folders keep tests out of it.
+    std::string users = prefix + "/drive_c/users";
+    std::error_code ignored;
+    for (const auto& user : std::filesystem::directory_iterator(users, ignored))
+      for (const char* folder : {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Videos"}) {
+        std::filesystem::path path = user.path() / folder;
+        if (std::filesystem::is_symlink(path, ignored)) {
+          std::filesystem::remove(path, ignored);
+          std::filesystem::create_directory(path, ignored);
+        }
+      }
+    RunHost({"wine", "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/d", "null", "/f"});
+    RunHost({"wineserver", "-w"});
   }
-  return false;
+  // A server left over from an interrupted run would not be ours to configure.
+  RunHost({"wineserver", "-k"});
+  RunHost({"wineserver", "-w"});
+  ok_ = StartServer();
+}
+
+SeparatePrefix::~SeparatePrefix() {
+  RunHost({"wineserver", "-k"});
+  if (hadSaved_)
+    setenv("WINEPREFIX", saved_.c_str(), 1);
+  else
+    unsetenv("WINEPREFIX");
+}
+
+bool SeparatePrefix::StartServer() {
+  if (!RunHost({"wineserver", "-p"})) return false;
+  // The first program of a session starts Wine's services: here, not inside a test's run.
+  return RunHost({"wine", "cmd", "/c", "exit"});
+}
+
+bool SeparatePrefix::MapDrive(char letter, const std::string& unixFolder, const std::string& type) {
+  std::string drive = std::string(1, letter) + ":";
+  std::string link = Env("WINEPREFIX") + "/dosdevices/" + drive;
+  std::error_code error;
+  std::filesystem::remove(link, error);
+  std::filesystem::create_directory_symlink(std::filesystem::absolute(unixFolder), link, error);
+  if (error) return false;
+  if (!RunHost({"wine", "reg", "add", "HKLM\\Software\\Wine\\Drives", "/v", drive, "/d", type, "/f"})) return false;
+  RunHost({"wineserver", "-k"});
+  RunHost({"wineserver", "-w"});
+  return StartServer();
 }
 
 bool WriteBytes(const std::string& unixPath, const std::vector<uint8_t>& bytes) {
@@ -219,6 +302,11 @@ bool WriteBytes(const std::string& unixPath, const std::vector<uint8_t>& bytes) 
 std::vector<uint8_t> ReadBytes(const std::string& unixPath) {
   std::ifstream in(unixPath, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ReadText(const std::string& windowsPath) {
+  std::vector<uint8_t> bytes = ReadBytes(ToUnixPath(windowsPath));
+  return std::string(bytes.begin(), bytes.end());
 }
 
 bool FileExistsOnHost(const std::string& unixPath) { return std::filesystem::exists(unixPath); }

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,39 @@ bool PollUntil(const std::function<bool()>& condition, int boundSeconds = 30);
 // A registry value read with "wine reg query"; false when the key or value is missing.
 bool ReadRegistryValue(const std::string& key, const std::string& name, std::string* value);
 
+// Every value of a registry key by name (data as "wine reg query" prints it); empty when the key
+// is missing.
+std::map<std::string, std::string> ReadRegistryValues(const std::string& key);
+// Removes one value with "wine reg delete"; true when it is gone.
+bool DeleteRegistryValue(const std::string& key, const std::string& name);
+
+// A Wine prefix of its own, for a test that must restart the wineserver: drive types are read
+// when a session starts, and every new session performs the pending restart work of its prefix,
+// which the shared prefix must never see by surprise. The prefix lives in the build folder as
+// wineprefix-NAME and is made when missing. While the object lives, WINEPREFIX names it, so
+// everything above (DriveC, RunWindows, ...) works in it; it runs its own persistent server,
+// stopped by the destructor.
+class SeparatePrefix {
+ public:
+  explicit SeparatePrefix(const std::string& name);
+  ~SeparatePrefix();
+  bool ok() const { return ok_; }
+  // Makes drive letter (a to y) the host folder unixFolder, of the given type ("cdrom",
+  // "floppy", "network" or "hd"), and restarts the session so that the type counts.
+  bool MapDrive(char letter, const std::string& unixFolder, const std::string& type);
+
+ private:
+  bool StartServer();
+  std::string saved_;
+  bool hadSaved_ = false;
+  bool ok_ = false;
+};
+
 // Files on the host side.
 bool WriteBytes(const std::string& unixPath, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const std::string& unixPath);
+// The whole file at a C:\ path as text; empty when it cannot be read.
+std::string ReadText(const std::string& windowsPath);
 bool FileExistsOnHost(const std::string& unixPath);
 // A fresh folder C:\tovik_e2e\NAME (emptied first); gives its C:\ path.
 std::string FreshFolder(const std::string& name);
