@@ -39,11 +39,9 @@ bool HasValue(const std::string& key, const std::string& name) {
 }
 
 // The package: the uninstaller, a read-me with a Start-menu and a desktop shortcut (opened on
-// request, as a document), a licence and a folder with a file, remembered under rememberKey.
-nlohmann::json DemoLikeManifest(const std::string& product, const std::string& rememberKey,
+// request, as a document), a licence and a folder with a file, remembered under rememberPath.
+nlohmann::json DemoLikeManifest(const std::string& product, const std::string& rememberPath,
                                 const nlohmann::json& settingsFlags) {
-  // Every system: the entries would be passed over on this one otherwise.
-  uint32_t allSystems = FileFlags::OsBits;
   return {
       {"product", product},
       {"backgrounds", nlohmann::json::array()},
@@ -51,24 +49,24 @@ nlohmann::json DemoLikeManifest(const std::string& product, const std::string& r
        {{"flags", settingsFlags},
         {"defaultDirectory", "#Program Files#\\" + product},
         {"dirRegRoot", "HKEY_CURRENT_USER"},
-        {"dirRegKey", rememberKey},
+        {"dirRegKey", rememberPath},
         {"dirRegValue", "InstallDir"}}},
       {"files",
-       {{{"uninstaller", true}, {"name", "uninstall.exe"}, {"flags", allSystems}},
+       {{{"uninstaller", true}, {"name", "uninstall.exe"}},
         {{"text", "Read me first.\r\n"},
          {"name", "readme.txt"},
-         {"flags", {allSystems, "OnRequest", "OpenAsDocument"}},
+         {"flags", {"OnRequest", "OpenAsDocument"}},
          {"menuFolders", product},
          {"menuShortcutName", "Read Me.lnk"},
          {"desktopShortcutName", product + " Read Me.lnk"}},
-        {{"text", "Licence text.\r\n"}, {"name", "licence.txt"}, {"flags", allSystems}},
-        {{"directory", "samples\\"}, {"flags", {allSystems, "DirectoryEntry"}}},
-        {{"text", "A sample.\r\n"}, {"name", "samples\\one.txt"}, {"flags", allSystems}}}},
+        {{"text", "Licence text.\r\n"}, {"name", "licence.txt"}},
+        {{"directory", "samples\\"}},
+        {{"text", "A sample.\r\n"}, {"name", "samples\\one.txt"}}}},
       {"uninstallBlock",
        {{{"id", UninstallRegistryKeys},
          {"registryKeys",
           {{{"root", "HKEY_CURRENT_USER"}, {"key", std::string(UninstallKey) + product}},
-           {{"root", "HKEY_CURRENT_USER"}, {"key", rememberKey}}}}}}},
+           {{"root", "HKEY_CURRENT_USER"}, {"key", rememberPath}}}}}}},
   };
 }
 
@@ -89,11 +87,9 @@ void CheckQuietActions(const std::string& folderName, const std::vector<Action>&
   std::string app = dir + "\\app";
   nlohmann::json files = nlohmann::json::array();
   for (const Action& action : actions) {
-    nlohmann::json flags = {(uint32_t)FileFlags::OsBits};
-    for (const std::string& flag : action.flags) flags.push_back(flag);
     files.push_back({{"source", HelperProgram("write_marker")},
                      {"name", action.name},
-                     {"flags", flags},
+                     {"flags", action.flags},
                      {"runArguments", "alpha \"beta gamma\""}});
   }
   std::string setup = dir + "\\setup.exe";
