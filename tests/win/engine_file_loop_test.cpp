@@ -184,14 +184,16 @@ TEST(EngineFileLoop, EntryAtTheStartOfTheNextVolume) {
     const char* label;
     Volume volume;
     bool tempCopy;
+    bool quiet;
     std::deque<int> answers;
     int expectedCode;
   } cases[] = {
-      {"volume present", Present, false, {}, 0},
-      {"volume missing", Missing, false, {}, 18},
-      {"volume shorter than its length word", Truncated, false, {}, 18},
-      {"temporary copy: disk inserted, OK", Missing, true, {AnswerOk}, 0},
-      {"temporary copy: Cancel, then Yes", Missing, true, {AnswerCancel, AnswerYes}, 15},
+      {"volume present", Present, false, false, {}, 0},
+      {"volume missing", Missing, false, false, {}, 18},
+      {"volume shorter than its length word", Truncated, false, false, {}, 18},
+      {"temporary copy: disk inserted, OK", Missing, true, false, {AnswerOk}, 0},
+      {"temporary copy: Cancel, then Yes", Missing, true, false, {AnswerCancel, AnswerYes}, 15},
+      {"temporary copy, quiet: no prompt", Missing, true, true, {}, 18},
   };
   for (const Case& c : cases) {
     EnginePackage package("engine_volumes");
@@ -204,6 +206,7 @@ TEST(EngineFileLoop, EntryAtTheStartOfTheNextVolume) {
     if (c.volume != Present) DeleteFileA(volume.c_str());
     if (c.volume == Truncated) WriteFileBytes(volume, {1, 0});
     g_run.tempCopyMode = c.tempCopy;
+    g_run.quietMode = c.quiet;
     package.answers = c.answers;
     package.onQuestion = [&](const std::string& text) {
       if (text == "Please insert disk number 2.") WriteFileBytes(volume, Bytes(volumeBytes.begin(), volumeBytes.end()));
@@ -221,8 +224,11 @@ TEST(EngineFileLoop, EntryAtTheStartOfTheNextVolume) {
     if (c.expectedCode == 18) {
       EXPECT_STREQ(g_run.errorFileName, "two.bin") << c.label;
     }
-    if (c.tempCopy) {
+    if (c.tempCopy && !c.quiet) {
       EXPECT_EQ(package.questions[0].text, "Please insert disk number 2.") << c.label;
+    }
+    if (c.quiet) {
+      EXPECT_TRUE(package.questions.empty()) << c.label;
     }
     if (c.expectedCode == 15) {
       EXPECT_EQ(package.questions.size(), 2u);
