@@ -134,7 +134,8 @@ void FinishRun() {
     else
       CreateShortcuts(INVALID_FILE);
     if (!g_package.previewMode) RememberInstallDirectory();
-    RunActions(AfterInstall, EveryEntry, 1);
+    // A quiet run opens no document: nobody is there to read it.
+    RunActions(AfterInstall, g_run.quietMode ? ProgramsOnly : EveryEntry, 1);
   }
   if (!g_package.previewMode) GoToPage(PageEnd);
   g_engine.runFlag = false;

@@ -219,11 +219,9 @@ TEST(RecordsQuietInstall, RunsOnlyTheProgramsOfTheMomentsItReaches) {
   });
 }
 
-// Disabled: the run driver's FinishRun starts the after-install actions of every kind in a quiet
-// run too, so an after-install document is opened (here the program, started through the shell
-// with its short name and no arguments, leaves its trace). The quiet run should pass programs
-// only, as it does for the end page's actions.
-TEST(RecordsQuietInstall, DISABLED_OpensNoAfterInstallDocument) {
+// An after-install document is not opened in a quiet run (the marker program, started through the
+// shell as a document, would leave its trace).
+TEST(RecordsQuietInstall, OpensNoAfterInstallDocument) {
   CheckQuietActions("quiet_after_document", {
       {"after.exe", {"AfterInstall", "WaitForExit"}, true},
       {"after_document.exe", {"AfterInstall", "OpenAsDocument"}, false},
