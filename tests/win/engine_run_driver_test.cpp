@@ -66,7 +66,9 @@ TEST(EngineRunDriver, FreeSpaceOfARealDrive) {
   // The drive is shared with everything else on the machine: its free space moves between calls.
   int32_t again = GetFreeSpaceKiB("C:\\", nullptr);
   EXPECT_TRUE(again > 0 || again == -2) << again;
-  if (free > 0 && again > 0) EXPECT_LT(again > free ? again - free : free - again, 64 * 1024);
+  if (free > 0 && again > 0) {
+    EXPECT_LT(again > free ? again - free : free - again, 64 * 1024);
+  }
 }
 
 TEST(EngineRunDriver, EstimateCountsExistingFilesAndNotesReadOnlyOnes) {
