@@ -32,19 +32,20 @@ void BuildIconPath(char* output, const char* iconText, uint32_t entryFlags) {
   AppendText(output, PathCapacity, iconText);
 }
 
-// The special folder and the sub-folder (into subFolder, PathCapacity) of a folder spec.
-static int SplitFolderSpec(const char* spec, char* subFolder) {
-  const char* rest = spec;
+// The special folder and the sub-folder (into subFolder, PathCapacity) of one folder text of
+// an entry, such as "#Start Menu#\\Tools".
+static int SplitFolderText(const char* folder, char* subFolder) {
+  const char* rest = folder;
   int folderId = CSIDL_PROGRAMS;
-  if (StartsWithNoCase(spec, "#Start Menu#")) {
+  if (StartsWithNoCase(folder, "#Start Menu#")) {
     folderId = CSIDL_STARTMENU;
-    rest = spec + 12;
-  } else if (TextsEqualNoCase(spec, "#Startup#")) {
+    rest = folder + 12;
+  } else if (TextsEqualNoCase(folder, "#Startup#")) {
     folderId = CSIDL_STARTUP;
     rest = "";
-  } else if (StartsWithNoCase(spec, "#Desktop#")) {
+  } else if (StartsWithNoCase(folder, "#Desktop#")) {
     folderId = CSIDL_DESKTOPDIRECTORY;
-    rest = spec + 9;
+    rest = folder + 9;
   }
   if (folderId != CSIDL_PROGRAMS && *rest == '\\') rest++;
   CopyText(subFolder, PathCapacity, rest);
@@ -82,7 +83,7 @@ static bool EnterFolder(const char* folder) {
 int CreateShortcut(const char* target, const char* folderSpec, const char* name, const char* arguments,
                    const char* iconFile, int iconIndex, int showCommand, FileHandle logFile) {
   char subFolder[PathCapacity];
-  int folderId = SplitFolderSpec(folderSpec, subFolder);
+  int folderId = SplitFolderText(folderSpec, subFolder);
   uint8_t depth = CountBackslashes(subFolder);
   char folder[PathCapacity];
   if (!GetSpecialFolder(folder, folderId)) {
@@ -173,18 +174,18 @@ static void CreateEntryShortcuts(FileEntry* entry, ShortcutChunk& chunk) {
     BuildIconPath(iconPath, FindEntryString(entry, StringMenuIcon), entry->flags);
     ExpandArguments(arguments, FindEntryString(entry, StringMenuArguments));
     int showCommand = ShowCommandOfState(entry->options & FileOptions::MenuWindowStateMask);
-    const char* specs = FindEntryString(entry, StringMenuFolders);
-    // Each ";"-separated spec in turn; an empty text is one spec, a trailing ";" adds none.
+    const char* folders = FindEntryString(entry, StringMenuFolders);
+    // Each ";"-separated folder in turn; an empty text is one folder, a trailing ";" adds none.
     do {
-      const char* end = specs;
+      const char* end = folders;
       while (*end && *end != ';') end++;
-      char spec[PathCapacity];
-      CopyTextPart(spec, sizeof spec, specs, (size_t)(end - specs));
-      if (CreateShortcut(target, spec, menuName, arguments, iconPath, entry->iconIndex, showCommand, logFile) &&
+      char folder[PathCapacity];
+      CopyTextPart(folder, sizeof folder, folders, (size_t)(end - folders));
+      if (CreateShortcut(target, folder, menuName, arguments, iconPath, entry->iconIndex, showCommand, logFile) &&
           logFile != INVALID_FILE)
         chunk.count++;
-      specs = *end ? end + 1 : end;
-    } while (*specs);
+      folders = *end ? end + 1 : end;
+    } while (*folders);
   }
   if (desktopName[0]) {
     BuildIconPath(iconPath, FindEntryString(entry, StringDesktopIcon), entry->flags);

@@ -351,11 +351,11 @@ struct Pieces {
     for (uint32_t v : {1u, 4u, 3u}) PutU32(&resolutions, v);
     WindowSettings w = DefaultWindowSettings();
     windowSettings.assign((uint8_t*)&w, (uint8_t*)&w + sizeof w);
-    SettingsFields spec;
-    spec.displayName = "Damaged";
-    spec.defaultDirectory = "C:\\D";
-    spec.texts = DefaultTextTable("Damaged");
-    settings = EncodeSettingsRecord(spec);
+    SettingsFields fields;
+    fields.displayName = "Damaged";
+    fields.defaultDirectory = "C:\\D";
+    fields.texts = DefaultTextTable("Damaged");
+    settings = EncodeSettingsRecord(fields);
     FileEntryFields a, b;
     a.strings[0] = "a.txt";
     b.strings[0] = "b.txt";

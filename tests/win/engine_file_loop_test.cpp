@@ -142,10 +142,10 @@ TEST(EngineFileLoop, SizeOrChecksumMismatchAsksAndDamagedDataStops) {
   };
   for (const Case& c : cases) {
     EnginePackage package("engine_data_checks");
-    EntrySpec spec = {"lib.dat", NoiseBytes(20000, 3)};
-    spec.sizeAdjust = c.sizeAdjust;
-    spec.checksumXor = c.checksumXor;
-    package.Build({spec});
+    EntrySpec fields = {"lib.dat", NoiseBytes(20000, 3)};
+    fields.sizeAdjust = c.sizeAdjust;
+    fields.checksumXor = c.checksumXor;
+    package.Build({fields});
     if (c.damage) {
       // The zlib header after the method byte no longer checks.
       HANDLE h = CreateFileA(package.Path("setup.exe").c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
@@ -259,10 +259,10 @@ TEST(EngineFileLoop, UninstallerEntryIsWrittenOrReused) {
     Bytes existing = {'o', 'l', 'd'};
     existing.insert(existing.end(), marker.begin(), marker.end());
     if (c.existingWithMarker) WriteFileBytes(app + "\\uninst.exe", existing);
-    EntrySpec spec = {"uninst.exe", marker};
-    spec.status = FileStatus::UninstallerEntry;
+    EntrySpec fields = {"uninst.exe", marker};
+    fields.status = FileStatus::UninstallerEntry;
     package.SetSettingsFlags(c.reuse ? SettingsFlags::ReuseUninstaller : 0);
-    package.Build({spec, {"after.txt", TextBytes("after")}});
+    package.Build({fields, {"after.txt", TextBytes("after")}});
     g_package.uninstallerImage = (uint8_t*)image;
     g_package.uninstallerImageSize = sizeof image;
     ASSERT_TRUE(PrepareRun()) << c.label;

@@ -209,30 +209,30 @@ class EnginePackage {
 
   // Writes the setup file (and volume files) and makes the package current. volumeEnds: the
   // logical offsets at which volumes 0, 1, ... end (the last volume takes the rest).
-  void Build(const std::vector<EntrySpec>& specs, const std::vector<uint32_t>& volumeEnds = {}) {
+  void Build(const std::vector<EntrySpec>& entries, const std::vector<uint32_t>& volumeEnds = {}) {
     Bytes stream, list;
     offsets_.clear();
-    Append32(list, (uint32_t)specs.size());
-    for (const EntrySpec& spec : specs) {
-      Bytes item = PackItem(spec.data, spec.method);
+    Append32(list, (uint32_t)entries.size());
+    for (const EntrySpec& fields : entries) {
+      Bytes item = PackItem(fields.data, fields.method);
       offsets_.push_back((uint32_t)stream.size());
       FileEntry fixed = {};
-      fixed.status = spec.status;
-      fixed.flags = spec.flags;
-      fixed.options = spec.options;
-      fixed.destinationKind = spec.kind;
-      fixed.checksum = RollingChecksum(0, spec.data.data(), spec.data.size()) ^ spec.checksumXor;
-      fixed.size = (uint32_t)((int64_t)spec.data.size() + spec.sizeAdjust);
+      fixed.status = fields.status;
+      fixed.flags = fields.flags;
+      fixed.options = fields.options;
+      fixed.destinationKind = fields.kind;
+      fixed.checksum = RollingChecksum(0, fields.data.data(), fields.data.size()) ^ fields.checksumXor;
+      fixed.size = (uint32_t)((int64_t)fields.data.size() + fields.sizeAdjust);
       fixed.dataOffset = (uint32_t)stream.size();
       fixed.storedLength = (uint32_t)item.size();
       stream.insert(stream.end(), item.begin(), item.end());
       Bytes record(sizeof fixed);
-      if (spec.flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage))
-        record.insert(record.end(), (const uint8_t*)&spec.version, (const uint8_t*)&spec.version + sizeof spec.version);
-      if (spec.flags & FileFlags::HasFileTimes) record.resize(record.size() + sizeof(FileTimesBlock));
+      if (fields.flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage))
+        record.insert(record.end(), (const uint8_t*)&fields.version, (const uint8_t*)&fields.version + sizeof fields.version);
+      if (fields.flags & FileFlags::HasFileTimes) record.resize(record.size() + sizeof(FileTimesBlock));
       std::string strings[FileEntryStringCount];
-      strings[StringName] = spec.name;
-      strings[StringCustomFolder] = spec.customFolder;
+      strings[StringName] = fields.name;
+      strings[StringCustomFolder] = fields.customFolder;
       for (const std::string& s : strings) record.insert(record.end(), s.c_str(), s.c_str() + s.size() + 1);
       fixed.recordSize = (uint32_t)record.size();
       memcpy(record.data(), &fixed, sizeof fixed);
@@ -248,7 +248,7 @@ class EnginePackage {
     g_package.languageCount = 1;
     g_language.index = 0;
     g_language.set = &g_package.languages[0];
-    g_language.fileCount = (uint32_t)specs.size();
+    g_language.fileCount = (uint32_t)entries.size();
     g_language.firstFileEntry = (FileEntry*)(g_package.languages[0].fileList + 4);
     g_package.dataStreamOrigin = StreamOrigin;
     g_package.loaded = true;

@@ -46,9 +46,9 @@ class ComponentTest : public testing::Test {
     }
   }
   FileEntry* Component(const std::string& path, uint16_t status, uint32_t options = 0) {
-    EntrySpec spec = Entry(path.substr(path.rfind('\\') + 1), status, FileFlags::Component);
-    spec.options = options;
-    run_.Add(spec);
+    EntrySpec fields = Entry(path.substr(path.rfind('\\') + 1), status, FileFlags::Component);
+    fields.options = options;
+    run_.Add(fields);
     lstrcpyA(g_run.destination, path.c_str());
     return run_.At(0);
   }

@@ -139,7 +139,7 @@ TEST_F(ShortcutTest, FolderSpecsChooseTheFolderAndDepth) {
     uint8_t depth;
   };
   struct Case {
-    std::string specs;
+    std::string folders;
     std::vector<Expected> expected;
     std::vector<std::string> madeFolders;  // deepest first
   } cases[] = {
@@ -155,13 +155,13 @@ TEST_F(ShortcutTest, FolderSpecsChooseTheFolderAndDepth) {
       {"#Desktop#;#desktop#\\TovikD;", {{desktop, 0}, {desktop + "\\TovikD", 0}}, {desktop + "\\TovikD"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.specs);
+    SCOPED_TRACE(c.folders);
     for (const Expected& e : c.expected) Cleanup(e.folder + "\\" + kLinkName);
     for (const std::string& folder : c.madeFolders) Cleanup(folder);
     TestRun run;
     run.SetInstallDirectory(app_);
     EntrySpec entry = Entry("app.exe", FileStatus::Installed);
-    entry.strings = {"app.exe", c.specs, kLinkName};
+    entry.strings = {"app.exe", c.folders, kLinkName};
     run.Add(entry);
 
     ShortcutChunkRead chunk = CreateAndRead();

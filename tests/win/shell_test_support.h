@@ -71,20 +71,20 @@ class TestRun {
     g_wizard = savedWizard_;
   }
 
-  void Add(const EntrySpec& spec) {
+  void Add(const EntrySpec& fields) {
     FileEntry entry = {};
     std::vector<uint8_t> strings;
     for (int i = 0; i < FileEntryStringCount; i++) {
-      std::string text = i < (int)spec.strings.size() ? spec.strings[i] : "";
+      std::string text = i < (int)fields.strings.size() ? fields.strings[i] : "";
       strings.insert(strings.end(), text.begin(), text.end());
       strings.push_back(0);
     }
     entry.recordSize = (uint32_t)(sizeof entry + strings.size());
-    entry.status = spec.status;
-    entry.iconIndex = spec.iconIndex;
-    entry.flags = spec.flags;
-    entry.options = spec.options;
-    entry.destinationKind = spec.destinationKind;
+    entry.status = fields.status;
+    entry.iconIndex = fields.iconIndex;
+    entry.flags = fields.flags;
+    entry.options = fields.options;
+    entry.destinationKind = fields.destinationKind;
     offsets_.push_back(list_.size());
     const uint8_t* raw = (const uint8_t*)&entry;
     list_.insert(list_.end(), raw, raw + sizeof entry);
