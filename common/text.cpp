@@ -105,6 +105,16 @@ void PutNumber(Output& out, const FormatArg& arg, char conv, int width, int prec
   for (int i = 0; i < n; ++i) out.Put(digits[i]);
 }
 
+// A width or precision written in the format. No buffer is this long, so larger counts are held
+// at the limit: they neither overflow nor pad for longer than any output can take.
+void ReadCount(const char*& p, int* count) {
+  const int limit = 0xFFFF;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    int next = *count * 10 + (*p - '0');  // *count is at most the limit: no overflow
+    *count = next < limit ? next : limit;
+  }
+}
+
 }  // namespace
 
 size_t FormatText(char* dst, size_t capacity, const char* format, const FormatArg* args, int count) {
@@ -122,11 +132,11 @@ size_t FormatText(char* dst, size_t capacity, const char* format, const FormatAr
       continue;
     }
     int width = 0, precision = -1;
-    while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
+    ReadCount(p, &width);
     if (*p == '.') {
       precision = 0;
       ++p;
-      while (*p >= '0' && *p <= '9') precision = precision * 10 + (*p++ - '0');
+      ReadCount(p, &precision);
     }
     if (*p == 'l') ++p;
     char conv = *p;

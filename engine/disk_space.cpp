@@ -31,7 +31,10 @@ uint32_t ClusterKiB(uint32_t bytesPerSector, uint32_t sectorsPerCluster) {
 
 uint32_t RoundUpToCluster(uint32_t size, uint32_t cluster) {
   if (cluster == 0) return size;
-  return (uint32_t)(((uint64_t)size + cluster - 1) / cluster * cluster);
+  // The last clusters below 4 GiB round up past 32 bits: such a size is kept at the largest one,
+  // which is short of the truth by less than a cluster, rather than wrapping to almost nothing.
+  uint64_t rounded = ((uint64_t)size + cluster - 1) / cluster * cluster;
+  return rounded > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)rounded;
 }
 
 uint32_t AddedBytes(uint32_t size, bool exists, uint32_t existingSize, uint32_t cluster) {

@@ -304,6 +304,7 @@ int InstallNextEntry() {
     if (g_engine.output == INVALID_FILE) {
       g_engine.runResultCode = 17;
       SetErrorFileName(g_engine.tempName);
+      g_engine.tempName[0] = '\0';  // the name was never ours: nothing is to be deleted
       return StopRun();
     }
     uint32_t count = 0, sum = 0;
