@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(BoundedText, CopyAndAppendNeverOverrun) {
   char buffer[8];
   EXPECT_EQ(CopyText(buffer, sizeof buffer, "abcdefghij"), 7u);
@@ -60,4 +62,30 @@ TEST(PathRules, Backslashes) {
     EXPECT_STREQ(a, c.added) << c.in;
     EXPECT_STREQ(r, c.removed) << c.in;
   }
+}
+
+// A width or precision written in a package text neither overflows nor pads for billions of rounds.
+TEST(BoundedText, HugeWidthsAndPrecisionsStayBoundedByTheBuffer) {
+  struct Case {
+    const char* format;
+    FormatArg arg;
+    const char* expected;
+  } cases[] = {
+      {"[%99999999999999999999d]", NumberArg(7), "[      "},
+      {"[%.99999999999999999999d]", NumberArg(7), "[000000"},
+      {"[%2147483647s]", TextArg("x"), "[      "},
+      {"[%4294967296x]", UnsignedArg(255), "[      "},
+      {"[%99999999999.99999999999s]", TextArg("abc"), "[      "},
+  };
+  for (const Case& c : cases) {
+    char out[8];
+    size_t n = FormatText(out, sizeof out, c.format, &c.arg, 1);
+    EXPECT_EQ(std::string(out), c.expected) << c.format;
+    EXPECT_EQ(n, 7u) << c.format;
+  }
+  // A width that fits the buffer still pads as written.
+  char out[32];
+  FormatArg seven = NumberArg(7);
+  FormatText(out, sizeof out, "[%5d]", &seven, 1);
+  EXPECT_STREQ(out, "[    7]");
 }

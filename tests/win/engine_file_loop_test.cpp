@@ -317,4 +317,26 @@ TEST(EngineFileLoop, ChecksumOfWholeFiles) {
   CloseHandle(h);
 }
 
+// Without a free temporary name the run stops and touches no file it did not create.
+TEST(EngineFileLoop, NoFreeTemporaryNameLeavesEveryExistingFileAlone) {
+  EnginePackage package("engine_no_temp_name");
+  std::string app = package.Path("app");
+  CreateDirectoryA(app.c_str(), NULL);
+  // Every name the loop may try is taken, and so is the one after the last letter.
+  std::string taken;
+  for (char letter = 'A'; letter <= '['; letter++) {
+    std::string name = app + "\\a.$$" + letter;
+    WriteFileBytes(name, TextBytes(std::string("kept ") + letter));
+    taken += letter;
+  }
+  package.Build({{"a.txt", TextBytes("new"), FileFlags::OsBits}});
+  ASSERT_TRUE(PrepareRun());
+  EXPECT_EQ(InstallNextEntry(), 0);
+  EXPECT_EQ(g_engine.runResultCode, 17);
+  for (char letter : taken)
+    EXPECT_EQ(ReadFileText(app + "\\a.$$" + letter), std::string("kept ") + letter) << letter;
+  EXPECT_FALSE(Exists(app + "\\a.txt"));
+  FinishRun();
+}
+
 }  // namespace
