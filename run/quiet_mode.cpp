@@ -40,7 +40,7 @@ static void LogOnOneLine(const char* format, const char* text, const char* answe
   LogLine(format, args, 2);
 }
 
-static int QuietMessageBox(void*, const char* text, const char*, unsigned type) {
+int QuietMessageBox(void*, const char* text, const char*, unsigned type) {
   int answer = DefaultButtonOf(type);
   if ((type & 0xF) == MB_OK)
     LogOnOneLine("Message (not shown): %s", text, "");
@@ -91,8 +91,6 @@ static void ApplyEndPageRules() {
 }
 
 void RunQuietInstall() {
-  Seams saved = g_seams;
-  g_seams.messageBox = QuietMessageBox;
   g_wizard.wizardResult = ResultNone;
   s_pumpMessages = g_stream.pumpMessages;
   g_stream.pumpMessages = PumpNowAndThen;
@@ -104,5 +102,4 @@ void RunQuietInstall() {
   LogRunResult();
 
   g_stream.pumpMessages = s_pumpMessages;
-  g_seams = saved;
 }

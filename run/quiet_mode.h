@@ -5,3 +5,8 @@
 // The package is loaded and the run's hidden window exists. Leaves the outcome in the run result
 // code and the restart-needed flag.
 void RunQuietInstall();
+
+// The message box of a quiet run: takes the default button without showing anything, and logs
+// the question with its answer (or the message). Run control puts it in place as soon as the
+// options are read.
+int QuietMessageBox(void* owner, const char* text, const char* caption, unsigned type);

@@ -49,19 +49,6 @@ void ProgramPathRoot(char* root, unsigned capacity, const char* path) {
 
 static void PumpPendingMessages() { PumpMessages(false); }
 
-// Nobody may be asked in the quiet mode: every question takes its default button, and a box
-// with nothing to choose is only logged.
-static int AnswerWithoutAsking(void*, const char* text, const char*, unsigned type) {
-  int answer = DefaultButtonOf(type);
-  if ((type & MB_TYPEMASK) == MB_OK) {
-    LogLineWithText("Message: %s", text);
-  } else {
-    FormatArg args[2] = {TextArg(text), NumberArg(answer)};
-    LogLine("Question: %s -> answer %d", args, 2);
-  }
-  return answer;
-}
-
 static void LogOptions(const char* commandLine) {
   LogLineWithText("Command line: %s", commandLine);
   FormatArg switches[7] = {NumberArg(g_run.continuationLanguage), NumberArg(g_run.tempCopyMode),
@@ -184,7 +171,7 @@ int RunSetup(void* instance, const char* commandLine, int showCommand) {
     ParseCommandLine(commandLine);
     if (g_run.logPath[0]) OpenRunLog(g_run.logPath);
     LogOptions(commandLine ? commandLine : "");
-    if (g_run.quietMode) g_seams.messageBox = AnswerWithoutAsking;
+    if (g_run.quietMode) g_seams.messageBox = QuietMessageBox;  // nobody may be asked
     g_stream.pumpMessages = PumpPendingMessages;
     if (g_run.tempCopyMode) ScheduleOwnDeletion();
 

@@ -83,6 +83,6 @@ TEST(StartupExitCodes, LogHoldsTheOptionsAndTheExitCode) {
   EXPECT_NE(log.find("launch=0"), std::string::npos) << log;
   EXPECT_NE(log.find("#Program Files#\\Sample App"), std::string::npos) << log;
   // The incomplete package's message was logged, not shown.
-  EXPECT_NE(log.find("Message: "), std::string::npos) << log;
+  EXPECT_NE(log.find("Message (not shown): "), std::string::npos) << log;
   EXPECT_NE(log.find("Exit code: -1\r\n"), std::string::npos) << log;
 }
