@@ -339,4 +339,105 @@ TEST(EngineFileLoop, NoFreeTemporaryNameLeavesEveryExistingFileAlone) {
   FinishRun();
 }
 
+// The text of a registry value, or "<missing>".
+std::string RegistryValue(HKEY root, const char* key, const char* name) {
+  HKEY opened;
+  if (RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return "<missing>";
+  char data[1024] = "";
+  DWORD size = sizeof data - 1, type = 0;
+  LONG error = RegQueryValueExA(opened, name, NULL, &type, (BYTE*)data, &size);
+  RegCloseKey(opened);
+  if (error != ERROR_SUCCESS || type != REG_SZ) return "<missing>";
+  data[size] = 0;
+  return data;
+}
+
+bool SharedCountOf(HKEY shared, const std::string& path, DWORD* count) {
+  DWORD size = sizeof *count;
+  return RegQueryValueExA(shared, path.c_str(), NULL, NULL, (BYTE*)count, &size) == ERROR_SUCCESS;
+}
+
+// A file built beside this test program.
+std::string BesideTestProgram(const char* name) {
+  char self[MAX_PATH];
+  GetModuleFileNameA(NULL, self, MAX_PATH);
+  std::string path = self;
+  return path.substr(0, path.find_last_of('\\') + 1) + name;
+}
+
+// Existing files of OnlyIfAbsent entries stay as they are, yet are counted and, with /F, their
+// registry file and type library registered again; a self-registering library never is.
+TEST(EngineFileLoop, UnchangedComponentsAreCountedAndRegisteredOnlyWithTheSwitch) {
+  const char* sharedKey = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+  const char* importedKey = "Software\\TovikTests\\EngineUnchanged";
+  const char* serverKey = "Software\\TovikTests\\Server";
+  const char* typeLibraryKey = "TypeLib\\{5a0f3c21-7d44-4e0b-9c61-2b8d7e4f1a93}";
+  HKEY shared;
+  DWORD created = 0;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, sharedKey, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &shared, &created),
+            ERROR_SUCCESS);
+  auto clearRegistry = [&] {
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TovikTests");
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, typeLibraryKey);
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, typeLibraryKey);
+  };
+  const uint32_t unchanged = AllSystems | FileFlags::OnlyIfAbsent | FileFlags::SharedCount;
+  const uint32_t component = unchanged | FileFlags::Component;
+  struct Case {
+    bool registerUnchanged;
+    const char* imported;  // the value the existing registry file sets, once imported
+    bool typeLibraryRegistered;
+  } cases[] = {{false, "<missing>", false}, {true, "existing", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.registerUnchanged ? "with /F" : "without /F");
+    clearRegistry();
+    EnginePackage package("engine_unchanged_components");
+    std::string app = package.Path("app");
+    CreateDirectoryA(app.c_str(), NULL);
+    std::string settings = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\TovikTests\\EngineUnchanged]\r\n\"Value\"=\"";
+    WriteFileBytes(app + "\\settings.reg", TextBytes(settings + "existing\"\r\n\r\n"));
+    ASSERT_TRUE(CopyFileA(BesideTestProgram("shell_typelib.tlb").c_str(), (app + "\\types.tlb").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(BesideTestProgram("shell_server.dll").c_str(), (app + "\\server.dll").c_str(), FALSE));
+    WriteFileBytes(app + "\\notes.txt", TextBytes("existing notes"));
+    package.Build({
+        {"settings.reg", TextBytes(settings + "package\"\r\n\r\n"), component, DestInstallDir, FileOptions::RegistryFile},
+        {"types.tlb", TextBytes("package type library"), component, DestInstallDir, FileOptions::TypeLibrary},
+        {"server.dll", TextBytes("package library"), component, DestInstallDir},
+        {"notes.txt", TextBytes("package notes"), unchanged, DestInstallDirTree},  // kind 0: never counted
+    });
+    const char* names[] = {"settings.reg", "types.tlb", "server.dll", "notes.txt"};
+    for (const char* name : names) RegDeleteValueA(shared, (app + "\\" + name).c_str());
+    g_run.registerUnchanged = c.registerUnchanged;
+    g_run.isNt6OrLater = true;
+    ASSERT_TRUE(PrepareRun());
+    EXPECT_EQ(package.RunLoop(), 4);
+    EXPECT_EQ(g_engine.runResultCode, 0);
+
+    for (int i = 0; i < 4; i++) {
+      std::string path = app + "\\" + names[i];
+      EXPECT_EQ(package.Entry(i)->status, FileStatus::Unchanged) << names[i];
+      DWORD count = 0;
+      bool counted = SharedCountOf(shared, path, &count);
+      EXPECT_EQ(counted, i != 3) << names[i];
+      if (counted) {
+        EXPECT_EQ(count, 1u) << names[i];
+      }
+      RegDeleteValueA(shared, path.c_str());
+    }
+    EXPECT_EQ(ReadFileText(app + "\\notes.txt"), "existing notes");
+    EXPECT_EQ(RegistryValue(HKEY_CURRENT_USER, importedKey, "Value"), c.imported);
+    std::string typeLibrary =
+        RegistryValue(HKEY_CLASSES_ROOT, (std::string(typeLibraryKey) + "\\1.0\\0\\win32").c_str(), NULL);
+    // The system may record the path in its long form.
+    if (typeLibrary.compare(0, 4, "\\\\?\\") == 0) typeLibrary.erase(0, 4);
+    EXPECT_EQ(lstrcmpiA(typeLibrary.c_str(), (app + "\\types.tlb").c_str()) == 0, c.typeLibraryRegistered)
+        << typeLibrary;
+    EXPECT_EQ(RegistryValue(HKEY_CURRENT_USER, serverKey, "Registered"), "<missing>");
+    EXPECT_TRUE(FilesMatching(app, "*.$$*").empty());
+  }
+  clearRegistry();
+  RegCloseKey(shared);
+  if (created == REG_CREATED_NEW_KEY) RegDeleteKeyA(HKEY_LOCAL_MACHINE, sharedKey);
+}
+
 }  // namespace
