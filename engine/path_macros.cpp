@@ -5,8 +5,8 @@
 #include <winver.h>
 
 #include "common/memory.h"
-#include "common/system_library.h"
 #include "common/text.h"
+#include "engine/version_library.h"
 #include "run/run_state.h"
 
 // One expansion is built in a fixed work area; a longer result is cut there.
@@ -285,7 +285,7 @@ static VerFindFileFunction VerFindFileEntry() {
   static bool looked;
   if (!looked) {
     looked = true;
-    HMODULE library = (HMODULE)LoadSystemLibrary("version.dll");
+    HMODULE library = (HMODULE)VersionModule();
     if (library) function = (VerFindFileFunction)GetProcAddress(library, "VerFindFileA");
   }
   return function;

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "common/memory.h"
-#include "common/system_library.h"
+#include "engine/version_library.h"
 #include "common/text.h"
 #include "engine/path_macros.h"
 #include "engine/placement.h"
@@ -22,12 +22,9 @@ struct VersionLibrary {
   QueryFunction query;
 };
 
-static HMODULE s_versionModule;
-
-// Loaded once for the process; false when the library or one of its entry points is missing.
+// False when the library or one of its entry points is missing.
 static bool LoadVersionLibrary(VersionLibrary* library) {
-  if (!s_versionModule) s_versionModule = (HMODULE)LoadSystemLibrary("version.dll");
-  HMODULE module = s_versionModule;
+  HMODULE module = (HMODULE)VersionModule();
   if (!module) return false;
   library->getSize = (GetSizeFunction)(void*)GetProcAddress(module, "GetFileVersionInfoSizeA");
   library->getInfo = (GetInfoFunction)(void*)GetProcAddress(module, "GetFileVersionInfoA");

@@ -17,6 +17,7 @@
 #include "run/startup.h"
 #include "run/temporary_copy.h"
 #include "shell/actions.h"
+#include "shell/programs.h"
 #include "wizard/background_window.h"
 #include "wizard/message_pump.h"
 #include "wizard/wizard_state.h"
@@ -100,12 +101,12 @@ static void ChooseControlStyle() {
 static void InstallScreenSaver() {
   if (g_package.previewMode || g_engine.runResultCode != 0 || !g_run.screenSaverEntry) return;
   ResolveDestination(g_run.screenSaverEntry);
-  char system[MAX_PATH];
-  UINT n = GetSystemDirectoryA(system, sizeof system);
-  if (n == 0 || n >= sizeof system) return;
-  char command[MAX_PATH + DestinationCapacity + 64];
-  FormatArg args[2] = {TextArg(system), TextArg(g_run.destination)};
-  FormatText(command, sizeof command, "%s\\rundll32.exe desk.cpl,InstallScreenSaver %s", args, 2);
+  char program[PathCapacity];
+  SystemProgramPath(program, "rundll32.exe", InSystemFolder);
+  if (!program[0]) return;
+  char command[PathCapacity + DestinationCapacity + 64];
+  FormatArg args[2] = {TextArg(program), TextArg(g_run.destination)};
+  FormatText(command, sizeof command, "%s desk.cpl,InstallScreenSaver %s", args, 2);
   WinExec(command, SW_SHOWNORMAL);  // not awaited; a failure goes unnoticed
 }
 

@@ -91,7 +91,11 @@ int RunProgram(const char* program, const char* arguments, int wait) {
 void SystemProgramPath(char* output, const char* name, int folder) {
   UINT length = folder == InWindowsFolder ? GetWindowsDirectoryA(output, PathCapacity)
                                           : GetSystemDirectoryA(output, PathCapacity);
-  if (!length || length >= PathCapacity) output[0] = 0;
+  // Without the folder nothing is run: a bare name would be looked for along the search path.
+  if (!length || length >= PathCapacity) {
+    output[0] = 0;
+    return;
+  }
   AddBackslash(output, PathCapacity);
   AppendText(output, PathCapacity, name);
 }
@@ -99,6 +103,7 @@ void SystemProgramPath(char* output, const char* name, int folder) {
 int RunSystemProgram(const char* name, int folder, const char* arguments, int wait) {
   char program[PathCapacity];
   SystemProgramPath(program, name, folder);
+  if (!program[0]) return 0;
   char commandLine[DestinationCapacity];
   if (!BuildCommandLine(commandLine, sizeof commandLine, program, arguments)) {
     LogLineWithText("The command line of %s is too long", name);

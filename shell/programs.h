@@ -4,7 +4,8 @@
 
 enum SystemFolder : int { InSystemFolder = 0, InWindowsFolder = 1 };
 
-// The full path of program name in the system or Windows folder (PathCapacity).
+// The full path of program name in the system or Windows folder (PathCapacity); empty when
+// that folder cannot be had.
 void SystemProgramPath(char* output, const char* name, int folder);
 // The folder of path, the text before its last backslash (a drive root keeps its backslash), in
 // output (PathCapacity). False when path has no backslash.
