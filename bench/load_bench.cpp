@@ -8,7 +8,7 @@
 
 #include "package/store.h"
 #include "package/texts.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 static char g_paths[5][PathCapacity];
 

@@ -6,7 +6,7 @@
 #include "engine/placement.h"
 #include "package/messages.h"
 #include "package/texts.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 bool AskOnDataError() {
   if (g_run.ignoreDataErrors) return true;

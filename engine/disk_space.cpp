@@ -7,7 +7,7 @@
 #include "engine/path_macros.h"
 #include "engine/run_driver.h"
 #include "package/texts.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 // 4 TiB in KiB does not fit the 32-bit result: such a drive is simply "enough".
 static const int32_t HugeFreeSpace = -2;

@@ -18,10 +18,10 @@
 #include "package/stream.h"
 #include "package/texts.h"
 #include "package/volumes.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "shell/components.h"
 #include "shell/fonts.h"
-#include "wizard/wizard_state.h"
+#include "state/wizard_state.h"
 
 static const uint32_t ChecksumBlockSize = 0x4000;
 

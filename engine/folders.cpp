@@ -4,7 +4,7 @@
 
 #include "common/memory.h"
 #include "common/text.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 // Where the first folder to create begins: after "\\server\share\", after "C:\", or at the
 // first component.

@@ -7,7 +7,7 @@
 #include "common/memory.h"
 #include "common/text.h"
 #include "engine/version_library.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 // One expansion is built in a fixed work area; a longer result is cut there.
 static const uint32_t WorkCapacity = 65500;

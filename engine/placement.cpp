@@ -12,7 +12,7 @@
 #include "engine/restart_schedule.h"
 #include "engine/run_report.h"
 #include "package/texts.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "shell/components.h"
 #include "shell/fonts.h"
 

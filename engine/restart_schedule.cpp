@@ -9,7 +9,7 @@
 #include "common/file_ops.h"
 #include "common/memory.h"
 #include "common/text.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 static void ShortForm(char* shortName, const char* path) {
   DWORD n = GetShortPathNameA(path, shortName, PathCapacity);

@@ -16,10 +16,10 @@
 #include "package/stream.h"
 #include "package/texts.h"
 #include "package/volumes.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "shell/actions.h"
 #include "shell/shortcuts.h"
-#include "wizard/wizard_state.h"
+#include "state/wizard_state.h"
 
 static bool FolderExists(const char* path) {
   DWORD attributes = GetFileAttributesA(path);

@@ -3,8 +3,8 @@
 #include "common/text.h"
 #include "engine/engine_state.h"
 #include "package/texts.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "state/run_log.h"
+#include "state/run_state.h"
 
 void FormatResultMessage(char* message, unsigned capacity, int code) {
   FormatWithText(message, capacity, GetText(SectionMessages, code), g_run.errorFileName);

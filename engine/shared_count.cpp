@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "engine/placement.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 void IncrementSharedCount() {
   HKEY key;

@@ -7,8 +7,8 @@
 #include "package/format.h"
 #include "package/store.h"
 #include "package/texts.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "state/run_log.h"
+#include "state/run_state.h"
 #include "shell/shortcuts.h"
 
 static const char UninstallKeyPrefix[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";

@@ -10,7 +10,7 @@
 #include "engine/placement.h"
 #include "package/messages.h"
 #include "package/texts.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 typedef DWORD(WINAPI* GetSizeFunction)(LPCSTR, LPDWORD);
 typedef BOOL(WINAPI* GetInfoFunction)(LPCSTR, DWORD, DWORD, LPVOID);

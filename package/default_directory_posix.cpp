@@ -2,7 +2,7 @@
 // record's own text, unexpanded. Enough for the builder's dump, the host tests and the fuzzer.
 #include "common/text.h"
 #include "package/default_directory.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 void ResolveDefaultDirectory(const LanguageSet& set) {
   const char* directory = set.texts[TextDefaultDirectory];

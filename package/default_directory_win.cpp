@@ -7,7 +7,7 @@
 #include "common/text.h"
 #include "engine/path_macros.h"
 #include "package/default_directory.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 static HKEY RootKeyOf(uint32_t root) {
   switch (root) {

@@ -14,7 +14,7 @@
 #include "package/store.h"
 #include "package/stream.h"
 #include "package/texts.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "common/seams.h"
 #include "package/texts.h"
-#include "wizard/wizard_state.h"
+#include "state/wizard_state.h"
 
 int ShowMessage(const char* text, unsigned type) {
   void* owner = g_wizard.wizardFrame ? g_wizard.wizardFrame : g_wizard.backgroundWindow;

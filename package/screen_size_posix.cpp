@@ -1,5 +1,5 @@
 #include "package/screen_size.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 void ReadScreenSize(int* width, int* height) {
   *width = g_run.screenWidth;

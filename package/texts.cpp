@@ -1,7 +1,7 @@
 #include "package/texts.h"
 
 #include "common/text.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 CurrentLanguage g_language = {-1, nullptr, 0, nullptr};
 

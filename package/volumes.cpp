@@ -6,7 +6,7 @@
 #include "common/text.h"
 #include "package/store.h"
 #include "package/stream.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 // The package path with its extension replaced by ".Dkk" (appended when the name has none).
 static void VolumeName(char* name, int volumeNumber) {

@@ -1,7 +1,7 @@
 #include "run/command_line.h"
 
 #include "common/text.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 OsFacts ClassifyOs(uint32_t platform, uint32_t major, uint32_t minor) {
   OsFacts facts = {OsKindWindows95, false, false, false};

@@ -16,10 +16,10 @@
 #include "package/store.h"
 #include "package/stream.h"
 #include "package/texts.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "state/run_log.h"
+#include "state/run_state.h"
 #include "shell/actions.h"
-#include "wizard/wizard_state.h"
+#include "state/wizard_state.h"
 
 static const char* AnswerName(int answer) {
   switch (answer) {

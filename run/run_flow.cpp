@@ -12,15 +12,15 @@
 #include "package/texts.h"
 #include "run/command_line.h"
 #include "run/quiet_mode.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "state/run_log.h"
+#include "state/run_state.h"
 #include "run/startup.h"
 #include "run/temporary_copy.h"
 #include "shell/actions.h"
 #include "shell/programs.h"
 #include "wizard/background_window.h"
 #include "wizard/message_pump.h"
-#include "wizard/wizard_state.h"
+#include "state/wizard_state.h"
 
 // The restart-needed value once the user accepted the restart.
 static const int RestartAccepted = 16;

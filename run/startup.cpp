@@ -9,7 +9,7 @@
 #include "common/text.h"
 #include "package/texts.h"
 #include "run/os_facts.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "wizard/background_window.h"
 
 uint32_t InstanceIdentity(const char* path) {

@@ -4,7 +4,7 @@
 
 #include "common/file_ops.h"
 #include "common/text.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "shell/fonts.h"
 
 // Font files hold big-endian integers:

@@ -2,12 +2,12 @@
 #include <windows.h>
 
 #include "common/text.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "state/run_log.h"
+#include "state/run_state.h"
 #include "shell/actions.h"
 #include "shell/programs.h"
 #include "wizard/message_pump.h"
-#include "wizard/wizard_state.h"
+#include "state/wizard_state.h"
 
 constexpr DWORD WaitPollMilliseconds = 200;
 

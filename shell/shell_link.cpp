@@ -3,7 +3,7 @@
 #include <shlobj.h>
 
 #include "common/text.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "shell/programs.h"
 #include "shell/shortcuts.h"
 

@@ -8,8 +8,8 @@
 #include "engine/uninstall_records.h"
 #include "package/format.h"
 #include "package/texts.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "state/run_log.h"
+#include "state/run_state.h"
 #include "shell/shortcuts.h"
 
 int ShowCommandOfState(uint32_t windowState) {

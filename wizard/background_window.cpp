@@ -4,9 +4,9 @@
 
 #include "package/store.h"
 #include "package/texts.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "run/startup.h"
-#include "wizard/wizard_state.h"
+#include "state/wizard_state.h"
 
 ScreenCentre g_screenCentre;
 

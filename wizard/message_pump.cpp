@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "wizard/message_pump.h"
-#include "wizard/wizard_state.h"
+#include "state/wizard_state.h"
 
 // The windows that IsDialogMessageA is offered each message, in this order, so that keyboard
 // navigation works in every dialog of the wizard.

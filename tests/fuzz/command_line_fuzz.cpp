@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "run/command_line.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 static void Check(bool holds, const char* what) {
   if (holds) return;

@@ -8,7 +8,7 @@
 
 #include "package/store.h"
 #include "package/texts.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 // A 32-bit process cannot hold the huge records a damaged header may declare: large allocations
 // fail (null) as they would there, instead of ending the run of the fuzzer.

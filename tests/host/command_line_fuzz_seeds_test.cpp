@@ -11,7 +11,7 @@
 #include <string>
 
 #include "run/command_line.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 TEST(CommandLineFuzzSeeds, WrittenIntoTheBuildTree) {
   const char* build = getenv("TOVIK_BUILD");

@@ -14,8 +14,8 @@
 #include "package/stream.h"
 #include "package/texts.h"
 #include "package/volumes.h"
-#include "run/run_state.h"
-#include "wizard/wizard_state.h"
+#include "state/run_state.h"
+#include "state/wizard_state.h"
 
 typedef std::vector<uint8_t> Bytes;
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "run/startup.h"
 #include "wizard/background_window.h"
-#include "wizard/wizard_state.h"
+#include "state/wizard_state.h"
 
 namespace {
 

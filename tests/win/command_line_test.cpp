@@ -11,7 +11,7 @@
 #include "run/command_line.h"
 #include "run/os_facts.h"
 #include "run/run_flow.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 namespace {
 

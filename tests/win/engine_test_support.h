@@ -23,9 +23,9 @@
 #include "package/messages.h"
 #include "package/texts.h"
 #include "package/volumes.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "tests/win/scratch_folder.h"
-#include "wizard/wizard_state.h"
+#include "state/wizard_state.h"
 
 // Entries are written as short brace lists that name only the fields a case needs.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

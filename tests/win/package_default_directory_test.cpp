@@ -7,7 +7,7 @@
 #include <string>
 
 #include "package/default_directory.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "tests/win/scratch_folder.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/folders.h"
 #include "engine/path_macros.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "tests/win/scratch_folder.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "package/format.h"
 #include "package/store.h"
 #include "package/texts.h"
-#include "run/run_state.h"
-#include "wizard/wizard_state.h"
+#include "state/run_state.h"
+#include "state/wizard_state.h"
 
 // One FileEntry with its strings (index = FileEntryString).
 struct EntrySpec {

@@ -11,7 +11,7 @@
 #include "package/format.h"
 #include "package/store.h"
 #include "package/texts.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "run/temporary_copy.h"
 #include "shell/components.h"
 #include "tests/win/scratch_folder.h"

@@ -8,7 +8,7 @@
 
 #include "common/memory.h"
 #include "package/store.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "tools/builder/builder.h"
 #include "tools/builder/dump_records.h"
 #include "tools/builder/names.h"

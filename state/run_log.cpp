@@ -1,4 +1,4 @@
-#include "run/run_log.h"
+#include "state/run_log.h"
 
 #include "common/file_ops.h"
 

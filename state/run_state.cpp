@@ -1,0 +1,3 @@
+#include "state/run_state.h"
+
+RunState g_run;

@@ -1,0 +1,3 @@
+#include "state/wizard_state.h"
+
+WizardState g_wizard;

@@ -1,3 +1,0 @@
-#include "wizard/wizard_state.h"
-
-WizardState g_wizard;
