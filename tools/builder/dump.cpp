@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "common/failure_reason.h"
 #include "common/memory.h"
 #include "package/store.h"
 #include "state/run_state.h"
@@ -158,7 +159,7 @@ bool DumpSetupFile(const std::string& path, std::string* out, std::string* error
   FileHandle file = OpenForReading(path.c_str());
   uint32_t start = file == INVALID_FILE ? 0 : FindPackageStart(file);
   if (file != INVALID_FILE) CloseFile(file);
-  if (start == 0) return *error = "\"" + path + "\" holds no package signature", false;
+  if (start == 0) return *error = "\"" + path + "\": " + FailureReason(), false;
 
   ChunkWalk walk;
   WalkHeaders(path, out, &walk);
@@ -169,8 +170,8 @@ bool DumpSetupFile(const std::string& path, std::string* out, std::string* error
   }
 
   if (!LoadPackage()) {
-    Print(out, "the setup program's loader refuses this package (damaged or incomplete)\n");
-    return *error = "the package does not load", false;
+    Print(out, "the setup program's loader refuses this package: %s\n", FailureReason());
+    return *error = std::string("the package does not load: ") + FailureReason(), false;
   }
   PrintStore(out);
 
