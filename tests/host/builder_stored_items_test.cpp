@@ -11,12 +11,13 @@ using nlohmann::json;
 
 namespace {
 
-// Bytes that no method can shrink.
+// Bytes that neither method shrinks: the top byte of each step (the lower bytes of this generator
+// repeat with short periods, which bzip2 finds).
 Bytes Noise(size_t count, uint32_t seed) {
   Bytes out(count);
   for (size_t i = 0; i < count; ++i) {
     seed = seed * 1103515245u + 12345u;
-    out[i] = (uint8_t)(seed >> 16);
+    out[i] = (uint8_t)(seed >> 24);
   }
   return out;
 }
