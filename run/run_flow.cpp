@@ -20,6 +20,7 @@
 #include "shell/programs.h"
 #include "wizard/background_window.h"
 #include "wizard/message_pump.h"
+#include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
 
 // The restart-needed value once the user accepted the restart.
@@ -48,7 +49,7 @@ void ProgramPathRoot(char* root, unsigned capacity, const char* path) {
     CopyText(root, capacity, path);
 }
 
-static void PumpPendingMessages() { PumpMessages(false); }
+static void PumpPendingMessages() { PumpWizardMessages(false); }
 
 static void LogOptions(const char* commandLine) {
   LogLineWithText("Command line: %s", commandLine);
@@ -114,13 +115,7 @@ static void DestroyBackgroundWindow() {
   if (!g_wizard.backgroundWindow) return;
   DestroyWindow((HWND)g_wizard.backgroundWindow);
   // Destroying the window posts the quit message; everything queued before it is handled.
-  if (g_engine.restartNeeded != RestartAccepted) {
-    MSG message;
-    while (GetMessageA(&message, NULL, 0, 0) > 0) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-  }
+  if (g_engine.restartNeeded != RestartAccepted) DispatchUntilQuit();
   g_wizard.backgroundWindow = nullptr;
   g_wizard.wizardFrame = nullptr;
 }
@@ -173,6 +168,8 @@ int RunSetup(void* instance, const char* commandLine, int showCommand) {
     if (g_run.logPath[0]) OpenRunLog(g_run.logPath);
     LogOptions(commandLine ? commandLine : "");
     if (g_run.quietMode) g_seams.messageBox = QuietMessageBox;  // nobody may be asked
+    g_wizardHooks.pumpMessages = PumpMessages;
+    g_wizardHooks.messageOwner = WizardMessageOwner;
     g_stream.pumpMessages = PumpPendingMessages;
     if (g_run.tempCopyMode) ScheduleOwnDeletion();
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "package/store.h"
+#include "resources/resource_ids.h"
 #include "package/texts.h"
 #include "state/run_state.h"
 #include "run/startup.h"
@@ -19,7 +20,7 @@ uint16_t RegisterBackgroundClass() {
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = (WNDPROC)BackgroundWindowProc;
   windowClass.hInstance = (HINSTANCE)g_run.instance;
-  windowClass.hIcon = LoadIconA((HINSTANCE)g_run.instance, MAKEINTRESOURCEA(BackgroundIconResource));
+  windowClass.hIcon = LoadIconA((HINSTANCE)g_run.instance, MAKEINTRESOURCEA(ResourceIcon));
   windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
   // The window paints all of itself, so it is never erased first.
   windowClass.hbrBackground = (HBRUSH)GetStockObject(NULL_BRUSH);
@@ -35,7 +36,7 @@ static void ChooseFrame(const LayoutRecord* layout, DWORD* style, RECT* rect, in
     *style |= WS_CLIPCHILDREN;
     if (layout->flags & LayoutFlags::Maximized) *style |= WS_MAXIMIZE;
     SetRect(rect, 0, 0, g_run.screenWidth, g_run.screenHeight);
-    *frameTemplate = FullScreenFrameTemplate;
+    *frameTemplate = TemplateFullScreenFrame;
     return;
   }
   *style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -44,7 +45,7 @@ static void ChooseFrame(const LayoutRecord* layout, DWORD* style, RECT* rect, in
   int dx = (g_run.screenWidth - (rect->right - rect->left)) / 2;
   int dy = (g_run.screenHeight - (rect->bottom - rect->top)) / 2;
   OffsetRect(rect, dx > 0 ? dx : 0, dy > 0 ? dy : 0);
-  *frameTemplate = WindowedFrameTemplate;
+  *frameTemplate = TemplateChildDialog;
 }
 
 int CreateBackgroundWindow() {
@@ -71,6 +72,8 @@ int CreateBackgroundWindow() {
   UpdateWindow(background);
   return 1;
 }
+
+void* WizardMessageOwner() { return g_wizard.wizardFrame ? g_wizard.wizardFrame : g_wizard.backgroundWindow; }
 
 int CreateHiddenBackgroundWindow() {
   HWND window = CreateWindowExA(0, BackgroundClassName, GetText(7, 0), WS_POPUP, 0, 0, 0, 0, NULL, NULL,

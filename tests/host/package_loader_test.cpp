@@ -9,6 +9,7 @@
 #include "common/seams.h"
 #include "package/background_choice.h"
 #include "package/messages.h"
+#include "state/wizard_hooks.h"
 #include "tests/host/package_test_support.h"
 #include "tools/builder/builder.h"
 
@@ -560,16 +561,15 @@ TEST_F(LoaderTest, MessagesAskAndInform) {
       "(nil)|Disk full!|Small Install Program|40"};
   EXPECT_EQ(seen, expected);
 
+  // The owner comes from the wizard's hook.
   seen.clear();
-  int background, frame;
-  g_wizard.backgroundWindow = &background;
+  static int owner;
+  g_wizardHooks.messageOwner = [] { return (void*)&owner; };
   EXPECT_EQ(ShowMessage("one", MessageYesNoDefaultNo), AnswerYes);
-  g_wizard.wizardFrame = &frame;
-  ShowMessage("two", MessageOkCancelInformation);
-  char first[64], second[64];
-  snprintf(first, sizeof first, "%p|one|Small Install Program|124", (void*)&background);
-  snprintf(second, sizeof second, "%p|two|Small Install Program|41", (void*)&frame);
-  EXPECT_EQ(seen, (std::vector<std::string>{first, second}));
+  g_wizardHooks.messageOwner = nullptr;
+  char first[64];
+  snprintf(first, sizeof first, "%p|one|Small Install Program|124", (void*)&owner);
+  EXPECT_EQ(seen, (std::vector<std::string>{first}));
 }
 
 }  // namespace
