@@ -55,11 +55,9 @@ void AppendSignature(Bytes* out);                                // the six sign
 void AppendChunkHeader(Bytes* out, uint16_t id, uint16_t kind, uint32_t size);
 // [header kind 0, size = record size][record]
 void AppendStoredChunk(Bytes* out, uint16_t id, const Bytes& record);
-// A stream and the method byte that goes before it. stored: the stream is zlib's stored form
-// chosen because the method asked for did not make the data smaller.
+// A compressed stream and the method byte that goes before it.
 struct PackedStream {
   uint8_t method;
-  bool stored;
   Bytes bytes;
 };
 // [header kind 1, size = 5 + packed][u32 record size][u8 method][packed], in the method given.
@@ -75,6 +73,7 @@ Bytes PackItem(const Bytes& data, uint8_t method);
 Bytes CompressBytes(const Bytes& data, uint8_t method);
 // zlib's stored form of data (deflate level 0): the bytes as they are in blocks of at most
 // 65,535, 11 bytes of framing and 5 more per further block. It decodes as fast as a copy.
+// Empty when zlib fails.
 Bytes StoredZlibStream(const Bytes& data);
 
 // The data packed with method, unless the method is not forced and its stream is no smaller

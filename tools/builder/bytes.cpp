@@ -51,7 +51,7 @@ void AppendStoredChunk(Bytes* out, uint16_t id, const Bytes& record) {
 }
 
 void AppendCompressedChunk(Bytes* out, uint16_t id, const Bytes& record, uint8_t method) {
-  AppendCompressedChunk(out, id, (uint32_t)record.size(), {method, false, CompressBytes(record, method)});
+  AppendCompressedChunk(out, id, (uint32_t)record.size(), {method, CompressBytes(record, method)});
 }
 
 void AppendCompressedChunk(Bytes* out, uint16_t id, uint32_t recordSize, const PackedStream& packed) {
@@ -130,12 +130,12 @@ Bytes StoredZlibStream(const Bytes& data) {
 }
 
 PackedStream PackStream(const Bytes& data, uint8_t method, bool forced) {
-  PackedStream packed = {method, false, CompressBytes(data, method)};
+  PackedStream packed = {method, CompressBytes(data, method)};
   // The stored form is always a little larger than the data itself, so it can only win when the
   // method did not shrink the data at all.
   if (forced || packed.bytes.size() < data.size()) return packed;
   Bytes stored = StoredZlibStream(data);
-  if (stored.size() <= packed.bytes.size()) packed = {MethodZlib, true, stored};
+  if (!stored.empty() && stored.size() <= packed.bytes.size()) packed = {MethodZlib, stored};
   return packed;
 }
 
@@ -147,7 +147,7 @@ Bytes ItemOf(const PackedStream& packed) {
 }
 
 Bytes PackItem(const Bytes& data, uint8_t method) {
-  return ItemOf({method, false, CompressBytes(data, method)});
+  return ItemOf({method, CompressBytes(data, method)});
 }
 
 bool ReadWholeFile(const std::string& path, Bytes* out) {
