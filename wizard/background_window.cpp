@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/failure_reason.h"
 #include "package/store.h"
 #include "resources/resource_ids.h"
 #include "package/texts.h"
@@ -53,13 +54,18 @@ int CreateBackgroundWindow() {
   HWND background = CreateWindowExA(0, BackgroundClassName, GetText(7, 0), style, rect.left, rect.top,
                                     rect.right - rect.left, rect.bottom - rect.top, NULL, NULL,
                                     (HINSTANCE)g_run.instance, NULL);
-  if (!background) return 0;
+  if (!background) {
+    SetFailureReasonWithNumber("the background window cannot be created (error %u)", GetLastError());
+    return 0;
+  }
   g_wizard.backgroundWindow = background;
   g_screenCentre.x = g_run.screenWidth / 2;
   g_screenCentre.y = g_run.screenHeight / 2;
   HWND frame = CreateDialogParamA((HINSTANCE)g_run.instance, MAKEINTRESOURCEA(frameTemplate),
                                   background, WizardFrameProc, 0);
   if (!frame) {
+    FormatArg a[2] = {NumberArg(frameTemplate), UnsignedArg(GetLastError())};
+    SetFailureReason("the wizard frame (dialog template %d) cannot be created (error %u)", a, 2);
     g_wizard.backgroundWindow = nullptr;
     DestroyWindow(background);
     return 0;
@@ -75,6 +81,7 @@ void* WizardMessageOwner() { return g_wizard.wizardFrame ? g_wizard.wizardFrame 
 int CreateHiddenBackgroundWindow() {
   HWND window = CreateWindowExA(0, BackgroundClassName, GetText(7, 0), WS_POPUP, 0, 0, 0, 0, NULL, NULL,
                                 (HINSTANCE)g_run.instance, NULL);
+  if (!window) SetFailureReasonWithNumber("the background window cannot be created (error %u)", GetLastError());
   g_wizard.backgroundWindow = window;
   return window != NULL;
 }
