@@ -27,50 +27,47 @@ static void RenderHeaderTitle(HWND pane, const char* title) {
   RenderMarkup(GetDlgItem(pane, IdPageTitle), text);
 }
 
-static void ShowHeaderPane(HWND pane, const PageTemplate* page) {
-  const LayoutRecord* layout = g_package.layout;
-  g_wizard.headerBrush = CreateColourBrush(page->headerColour, COLOR_BTNFACE);
+// Places and shows a pane at its size, or hides it when the size is 0.
+static void PlacePane(HWND pane, int size, int x, int width, int height) {
+  if (size == 0) {
+    ShowWindow(pane, SW_HIDE);
+    return;
+  }
+  SetWindowPos(pane, NULL, x, 0, width, height, SWP_NOZORDER);
+  ShowWindow(pane, SW_SHOW);
+  UpdateWindow(pane);
+  InvalidateRect(pane, NULL, TRUE);  // painted anew, background included: colours and images change
+}
+
+static void FillHeaderPane(HWND pane, const PageTemplate* page) {
   const ControlTemplate* controls =
       (const ControlTemplate*)((const uint8_t*)page + page->headerControlOffset);
   CreateControls(pane, page->headerControlCount, controls, page->headerColour, ColourNotGiven);
   int kind = g_wizard.currentPageKind;
   RenderHeaderTitle(pane, GetText(kind, 0));
   RenderMarkup(GetDlgItem(pane, IdPageSubtitle), GetText(kind, 1));
-  SetWindowPos(pane, NULL, page->sideWidth, 0, layout->frameWidth - page->sideWidth, page->headerHeight,
-               SWP_NOZORDER);
-  ShowWindow(pane, SW_SHOW);
-  UpdateWindow(pane);
-}
-
-static void ShowSidePane(HWND pane, const PageTemplate* page) {
-  const LayoutRecord* layout = g_package.layout;
-  g_wizard.sideBrush = CreateColourBrush(page->sideColour, COLOR_BTNFACE);
-  SetWindowPos(pane, NULL, 0, 0, page->sideWidth, layout->frameHeight - layout->barHeight, SWP_NOZORDER);
-  ShowWindow(pane, SW_SHOW);
-  UpdateWindow(pane);
 }
 
 void ShowPanes(const PageTemplate* page) {
+  static const PageTemplate none = {};
+  if (!page) page = &none;
+  const LayoutRecord* layout = g_package.layout;
   HWND header = (HWND)g_wizard.headerPane;
   HWND side = (HWND)g_wizard.sidePane;
   DeleteBrush(&g_wizard.headerBrush);
   DeleteBrush(&g_wizard.sideBrush);
   if (header) {
     DestroyChildren(header);
-    if (page && page->headerHeight != 0)
-      ShowHeaderPane(header, page);
-    else
-      ShowWindow(header, SW_HIDE);
+    if (page->headerHeight != 0) {
+      g_wizard.headerBrush = CreateColourBrush(page->headerColour, COLOR_BTNFACE);
+      FillHeaderPane(header, page);
+    }
+    PlacePane(header, page->headerHeight, page->sideWidth, layout->frameWidth - page->sideWidth, page->headerHeight);
   }
   if (side) {
-    if (page && page->sideWidth != 0)
-      ShowSidePane(side, page);
-    else
-      ShowWindow(side, SW_HIDE);
+    if (page->sideWidth != 0) g_wizard.sideBrush = CreateColourBrush(page->sideColour, COLOR_BTNFACE);
+    PlacePane(side, page->sideWidth, 0, page->sideWidth, layout->frameHeight - layout->barHeight);
   }
-  // Both are painted anew, background included: the new page may have other colours and images.
-  if (header && IsWindowVisible(header)) InvalidateRect(header, NULL, TRUE);
-  if (side && IsWindowVisible(side)) InvalidateRect(side, NULL, TRUE);
 }
 
 // Image number of the page image list (from 1), or null when the list does not hold it.
@@ -99,80 +96,65 @@ RECT SideImageRect(const RECT& client, int width, int height, uint32_t pageFlags
   return RECT{0, 0, width < client.right ? width : client.right, height < client.bottom ? height : client.bottom};
 }
 
-// The pane's image and its etched separator. separator: the line's rectangle, or null.
-static void PaintPane(HWND pane, const BITMAPINFO* image, const RECT* imageRect, const RECT* separator,
-                      COLORREF colour, bool framed) {
+// The pane's image and its etched separator, by the current page's template.
+static void OnPaint(HWND pane, bool header) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(pane, &paint);
-  if (image || separator) DrawPageImage(dc, image, image ? imageRect : nullptr, separator, colour, framed);
+  const PageTemplate* page = CurrentPageTemplate();
+  if (page) {
+    uint32_t flags = page->pageFlags;
+    RECT client, separator, imageRect = {};
+    GetClientRect(pane, &client);
+    separator = client;
+    if (header)
+      separator.top = client.bottom - 2;
+    else
+      separator.left = client.right - 2;
+    const BITMAPINFO* image = PageImage(header ? page->headerImage : page->sideImage);
+    if (image) {
+      int width = image->bmiHeader.biWidth, height = image->bmiHeader.biHeight;
+      imageRect = header ? HeaderImageRect(client, width, height, flags) : SideImageRect(client, width, height, flags);
+    }
+    bool line = (flags & (header ? PageFlags::HeaderSeparator : PageFlags::SideSeparator)) != 0;
+    bool framed = (flags & (header ? PageFlags::HeaderImageFramed : PageFlags::SideImageFramed)) != 0;
+    if (image || line)
+      DrawPageImage(dc, image, image ? &imageRect : nullptr, line ? &separator : nullptr,
+                    header ? page->headerColour : page->sideColour, framed);
+  }
   EndPaint(pane, &paint);
 }
 
-static void OnHeaderPaint(HWND pane) {
+// What the two panes share; header tells which one this is.
+static INT_PTR PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam, bool header) {
+  void** handle = header ? &g_wizard.headerPane : &g_wizard.sidePane;
+  void** brush = header ? &g_wizard.headerBrush : &g_wizard.sideBrush;
   const PageTemplate* page = CurrentPageTemplate();
-  RECT client, separator, imageRect = {};
-  GetClientRect(pane, &client);
-  separator = client;
-  separator.top = client.bottom - 2;
-  const BITMAPINFO* image = page ? PageImage(page->headerImage) : nullptr;
-  if (image) imageRect = HeaderImageRect(client, image->bmiHeader.biWidth, image->bmiHeader.biHeight, page->pageFlags);
-  bool line = page && (page->pageFlags & PageFlags::HeaderSeparator);
-  PaintPane(pane, image, &imageRect, line ? &separator : nullptr, page ? page->headerColour : ColourNotGiven,
-            page && (page->pageFlags & PageFlags::HeaderImageFramed));
-}
-
-static void OnSidePaint(HWND pane) {
-  const PageTemplate* page = CurrentPageTemplate();
-  RECT client, separator, imageRect = {};
-  GetClientRect(pane, &client);
-  separator = client;
-  separator.left = client.right - 2;
-  const BITMAPINFO* image = page ? PageImage(page->sideImage) : nullptr;
-  if (image) imageRect = SideImageRect(client, image->bmiHeader.biWidth, image->bmiHeader.biHeight, page->pageFlags);
-  bool line = page && (page->pageFlags & PageFlags::SideSeparator);
-  PaintPane(pane, image, &imageRect, line ? &separator : nullptr, page ? page->sideColour : ColourNotGiven,
-            page && (page->pageFlags & PageFlags::SideImageFramed));
+  switch (message) {
+    case WM_INITDIALOG:
+      *handle = pane;
+      ShowWindow(pane, SW_HIDE);
+      return TRUE;
+    case WM_PAINT: OnPaint(pane, header); return TRUE;
+    case WM_NCDESTROY:
+      DeleteBrush(brush);
+      *handle = nullptr;
+      break;
+    default:
+      if (IsColourMessage(message) && page) {
+        // The side pane has no text colour of its own.
+        COLORREF colour = header ? page->headerColour : page->sideColour;
+        COLORREF text = header ? page->headerTextColour : ColourNotGiven;
+        if (colour != ColourNotGiven || text != ColourNotGiven) return AnswerColours((HDC)wParam, text, colour, *brush);
+      }
+      break;
+  }
+  return HandleRichTextNotify(pane, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK HeaderPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
-  const PageTemplate* page;
-  switch (message) {
-    case WM_INITDIALOG:
-      g_wizard.headerPane = pane;
-      ShowWindow(pane, SW_HIDE);
-      return TRUE;
-    case WM_PAINT: OnHeaderPaint(pane); return TRUE;
-    case WM_NCDESTROY:
-      DeleteBrush(&g_wizard.headerBrush);
-      g_wizard.headerPane = nullptr;
-      break;
-    default:
-      page = CurrentPageTemplate();
-      if (IsColourMessage(message) && page &&
-          (page->headerColour != ColourNotGiven || page->headerTextColour != ColourNotGiven))
-        return AnswerColours((HDC)wParam, page->headerTextColour, page->headerColour, g_wizard.headerBrush);
-      break;
-  }
-  return HandleRichTextNotify(pane, message, wParam, lParam);
+  return PaneProc(pane, message, wParam, lParam, true);
 }
 
 INT_PTR CALLBACK SidePaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
-  const PageTemplate* page;
-  switch (message) {
-    case WM_INITDIALOG:
-      g_wizard.sidePane = pane;
-      ShowWindow(pane, SW_HIDE);
-      return TRUE;
-    case WM_PAINT: OnSidePaint(pane); return TRUE;
-    case WM_NCDESTROY:
-      DeleteBrush(&g_wizard.sideBrush);
-      g_wizard.sidePane = nullptr;
-      break;
-    default:
-      page = CurrentPageTemplate();
-      if (IsColourMessage(message) && page && page->sideColour != ColourNotGiven)
-        return AnswerColours((HDC)wParam, ColourNotGiven, page->sideColour, g_wizard.sideBrush);
-      break;
-  }
-  return HandleRichTextNotify(pane, message, wParam, lParam);
+  return PaneProc(pane, message, wParam, lParam, false);
 }
