@@ -116,7 +116,9 @@ int RenderMarkup(HWND control, const char* text) {
   // so that a click never opens the visible text in place of the target it hides.
   bool linked = markup.linkCount > 0 && RegisterLinks(control, TakeLinks(&markup)) == 0;
   bool refused = markup.linkCount > 0 && !linked;
-  if (refused) LogLine("Too many controls with links on one page: a text's links are shown as plain text");
+  if (refused)
+    LogLine("The links of a text could not be kept (more than 50 controls with links, or no memory): "
+            "they are shown as plain text");
   COLORREF base = 0;
   bool hasBase = FindBaseColour(control, &base);
   if (markup.runCount > 0 || hasBase) ApplyFormats(control, markup, hasBase, base, !refused);

@@ -13,7 +13,8 @@
 
 namespace {
 
-const char* const kTagNames[MarkupTagCount] = {"b", "i", "u", "s", "link", "size", "black", "white", "red", "green", "blue"};
+const char* const kTagNames[MarkupTagCount] = {"b",     "i",     "u",   "s",     "link", "size",
+                                               "black", "white", "red", "green", "blue"};
 
 // "b 0-5" per run; a size run also names its size ("size14 0-2"), in the order of the list.
 std::string DescribeRuns(const Markup& m) {

@@ -274,7 +274,8 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 TEST_F(WizardLinkTest, ClickOpensTheExpandedTargetOrTheLinksOwnText) {
   HWND control = RichText(1000);
   std::string visible = app_ + "gone.tvm";
-  RenderMarkup(control, ("Read <link=#InstallDir#\\absent.tvm>the notes</link> or <link=>" + visible + "</link>.").c_str());
+  std::string text = "Read <link=#InstallDir#\\absent.tvm>the notes</link> or <link=>" + visible + "</link>.";
+  RenderMarkup(control, text.c_str());
   ASSERT_EQ(TextOf(control), "Read the notes or " + visible + ".");
   ASSERT_TRUE(IsWindowEnabled(control));
 
