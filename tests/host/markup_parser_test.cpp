@@ -138,6 +138,32 @@ TEST(MarkupParser, DenseInputsStayInsideTheirBuffers) {
   FreeMarkup(&m);
 }
 
+// Each of the three buffers may be refused: the parse then fails with nothing left allocated (the
+// leak checker would see a buffer kept), and the registry that cannot be made frees the table.
+TEST(MarkupParser, RefusedAllocationsLeaveNothingBehind) {
+  for (int succeeding = 0; succeeding < 3; succeeding++) {
+    SCOPED_TRACE(succeeding);
+    g_allocationsBeforeFailure = succeeding;
+    Markup m;
+    EXPECT_EQ(ParseMarkup("<link=x>a</link>", &m), 1);
+    g_allocationsBeforeFailure = -1;
+    EXPECT_EQ(m.plain, nullptr);
+    EXPECT_EQ(m.runs, nullptr);
+    EXPECT_EQ(m.links, nullptr);
+    EXPECT_EQ(m.runCount, 0);
+    EXPECT_EQ(m.linkCount, 0);
+  }
+  Markup m;
+  ASSERT_EQ(ParseMarkup("<link=x>a</link>", &m), 0);
+  int control;
+  g_allocationsBeforeFailure = 0;
+  EXPECT_EQ(RegisterLinks(&control, TakeLinks(&m)), 1);
+  g_allocationsBeforeFailure = -1;
+  EXPECT_EQ(FindLink(&control, 0), nullptr);
+  FreeMarkup(&m);
+  ClearLinks();
+}
+
 namespace {
 
 uint8_t* TableOf(const char* text) {

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "common/memory.h"
 #include "tests/win/scratch_folder.h"
 #include "tests/win/shell_test_support.h"
 #include "tests/win/wizard_controls_support.h"
@@ -190,6 +191,14 @@ TEST_F(WizardMarkupTest, LabelsDropEverySelection) {
   EXPECT_EQ(labelSelection.cpMin, labelSelection.cpMax);
   EXPECT_EQ(ownSelection.cpMin, 0);
   EXPECT_EQ(ownSelection.cpMax, 4);
+}
+
+TEST_F(WizardMarkupTest, WithoutMemoryTheTextIsShownAsWritten) {
+  HWND control = RichText(1);
+  g_allocationsBeforeFailure = 0;
+  RenderMarkup(control, "<b>Hello</b>");
+  g_allocationsBeforeFailure = -1;
+  EXPECT_EQ(TextOf(control), "<b>Hello</b>");
 }
 
 TEST_F(WizardMarkupTest, VersionOneControlsAreFormattedToo) {
