@@ -3,16 +3,13 @@
 #include "package/format.h"
 #include "package/messages.h"
 #include "package/store.h"
+#include "package/text_slots.h"
 #include "package/texts.h"
 #include "state/wizard_state.h"
 #include "wizard/colours.h"
 #include "wizard/control_factory.h"
 #include "wizard/page_image.h"
 #include "wizard/rich_text_notify.h"
-
-// Text (7, 14) asks whether to leave the wizard; (7, 15) is shown after a yes.
-static const int CancelQuestion = 14;
-static const int CancelInformation = 15;
 
 static HWND Button(int id) { return g_wizard.buttonBar ? GetDlgItem((HWND)g_wizard.buttonBar, id) : NULL; }
 
@@ -39,7 +36,7 @@ static bool ButtonEnabled(int id, unsigned maskBit) {
 static void OnCancel() {
   if (g_wizard.buttonMask & ButtonMask::CancelWithoutAsking) {
     g_wizard.wizardResult = ResultCancel;
-  } else if (AskThenInform(CancelQuestion, CancelInformation)) {
+  } else if (AskThenInform(Text::CancelWizardQuestion.index, Text::NotCompleted.index)) {
     g_wizard.wizardResult = ResultCancel;
     g_wizard.userCancelled = true;
   }
@@ -71,9 +68,9 @@ static void OnInitDialog(HWND bar) {
   if (layout->barColour != ColourNotGiven) g_wizard.barBrush = CreateSolidBrush(layout->barColour);
   const ControlTemplate* controls = (const ControlTemplate*)((const uint8_t*)layout + layout->barControlOffset);
   CreateControls(bar, layout->barControlCount, controls, layout->barColour, ColourNotGiven);
-  SetButtonText(ButtonMask::Back, 0);
-  SetButtonText(ButtonMask::Next, 1);
-  SetButtonText(ButtonMask::Cancel, 2);
+  SetButtonText(ButtonMask::Back, Text::ButtonBack.index);
+  SetButtonText(ButtonMask::Next, Text::ButtonNext.index);
+  SetButtonText(ButtonMask::Cancel, Text::ButtonExit.index);
   SetWindowPos(bar, NULL, 0, layout->frameHeight - layout->barHeight, layout->frameWidth, layout->barHeight,
                SWP_NOZORDER);
 }

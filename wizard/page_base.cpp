@@ -1,6 +1,7 @@
 #include "wizard/page_base.h"
 
 #include "package/store.h"
+#include "package/text_slots.h"
 #include "package/texts.h"
 #include "state/wizard_state.h"
 #include "wizard/button_bar.h"
@@ -65,7 +66,7 @@ void BuildPageCaption(char* out, size_t capacity, const char* caption, const cha
 // The background window always shows the caption; a page title goes into the frame's caption
 // (full screen) or after the caption in the background window's (windowed), as the package asks.
 static void SetWindowTitles(const char* title) {
-  const char* caption = GetText(SectionMessages, 0);
+  const char* caption = GetText(Text::Caption);
   HWND background = (HWND)g_wizard.backgroundWindow;
   SetWindowTextA(background, caption);
   if (!title[0]) return;
@@ -89,9 +90,9 @@ void SetupPage(HWND page, unsigned mask) {
     HWND control = GetDlgItem(page, IdText0 + k);
     if (control) RenderMarkup(control, GetText(kind, k + 2));
   }
-  SetButtonText(ButtonMask::Back, 0);
-  SetButtonText(ButtonMask::Next, 1);
-  SetButtonText(ButtonMask::Cancel, 2);
+  SetButtonText(ButtonMask::Back, Text::ButtonBack.index);
+  SetButtonText(ButtonMask::Next, Text::ButtonNext.index);
+  SetButtonText(ButtonMask::Cancel, Text::ButtonExit.index);
   if (g_package.previewMode) mask |= ButtonMask::CancelWithoutAsking;
   if (!HasPageBefore()) mask &= ~ButtonMask::Back;
   EnableButtons(mask);

@@ -6,6 +6,7 @@
 #include "package/store.h"
 #include "package/texts.h"
 #include "resources/resource_ids.h"
+#include "state/run_result.h"
 #include "state/run_state.h"
 #include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
@@ -62,7 +63,7 @@ static int AfterNext(int left) {
   bool withoutProgressPage =
       (g_language.set->settings->moreSettingsFlags & MoreSettingsFlags::InstallWithoutProgressPage) != 0;
   if (index != WizardEnded && SequenceEntry(index) == PageEnd && left != PageProgress && withoutProgressPage &&
-      g_engine.runResultCode == 0)
+      g_engine.runResultCode == RunSucceeded)
     RunInstall();  // its move to the end page is the one made here
   return index;
 }
