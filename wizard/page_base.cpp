@@ -7,7 +7,6 @@
 #include "wizard/button_bar.h"
 #include "wizard/colours.h"
 #include "wizard/control_factory.h"
-#include "wizard/link_registry.h"
 #include "wizard/page_manager.h"
 #include "wizard/rich_text_markup.h"
 #include "wizard/rich_text_notify.h"
@@ -84,7 +83,6 @@ static void SetWindowTitles(const char* title) {
 void SetupPage(HWND page, unsigned mask) {
   int kind = g_wizard.currentPageKind;
   g_wizard.pageWindow = page;
-  ClearLinks();
   SetWindowTitles(GetText(kind, 0));
   for (int k = 0; k < 4; ++k) {
     HWND control = GetDlgItem(page, IdText0 + k);

@@ -7,7 +7,8 @@
 
 INT_PTR CALLBACK PageBaseProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Window titles, the texts of controls 1000 to 1003, the bar's captions and buttons (mask:
+// Window titles, the texts of controls 1000 to 1003 (the page manager has emptied the link
+// registry for the new page), the bar's captions and buttons (mask:
 // ButtonMask; the first page never has Back, and preview mode's Cancel never asks).
 void SetupPage(HWND page, unsigned mask);
 

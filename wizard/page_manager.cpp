@@ -11,6 +11,7 @@
 #include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
 #include "wizard/background_window.h"
+#include "wizard/link_registry.h"
 #include "wizard/page_procedures.h"
 #include "wizard/panes.h"
 
@@ -103,6 +104,9 @@ void RunWizard() {
 }
 
 int ShowPage(DLGPROC procedure) {
+  // The links of the last page go before the header's texts are rendered, so that the header
+  // keeps its own links beside the page's.
+  ClearLinks();
   ShowPanes(CurrentPageTemplate());
   g_wizard.wizardResult = ResultNone;
   HWND page = CreateDialogParamA((HINSTANCE)g_run.instance, MAKEINTRESOURCEA(TemplateChildDialog),

@@ -25,6 +25,7 @@ struct PageShape {
   int kind;
   int headerHeight = 0;
   int sideWidth = 0;
+  bool richHeader = false;  // title and subtitle are rich-text controls
 };
 
 const int FrameWidth = 490;
@@ -53,9 +54,13 @@ class WizardFixture : public ::testing::Test {
     g_run.instance = GetModuleHandleA(NULL);
     g_run.screenWidth = GetSystemMetrics(SM_CXSCREEN);
     g_run.screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    g_run.richEdit2Available = false;
-    static bool registered = RegisterBackgroundClass() != 0;
-    ASSERT_TRUE(registered);
+    static HMODULE richEdit = LoadLibraryA("riched20.dll");
+    g_run.richEdit2Available = richEdit != NULL;
+    // Registered here unless another fixture keeps it registered; what is registered here goes
+    // again at the end, so that every fixture finds the class as it expects.
+    WNDCLASSA existing;
+    registeredHere_ = RegisterBackgroundClass() != 0;
+    ASSERT_TRUE(registeredHere_ || GetClassInfoA((HINSTANCE)g_run.instance, BackgroundClassName, &existing));
   }
 
   void TearDown() override {
@@ -65,6 +70,7 @@ class WizardFixture : public ::testing::Test {
     while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
     }
     current_ = nullptr;
+    if (registeredHere_) UnregisterClassA(BackgroundClassName, (HINSTANCE)g_run.instance);
     g_wizardHooks = savedHooks_;
     package_.reset();
   }
@@ -173,8 +179,8 @@ class WizardFixture : public ::testing::Test {
       page.bodyControlCount = 1;
       page.bodyControlOffset = sizeof page + 2 * sizeof(ControlTemplate);
       ControlTemplate controls[3] = {
-          Control(ControlStatic, IdPageTitle, 0, 10, 5, 300, 25),
-          Control(ControlStatic, IdPageSubtitle, 0, 10, 30, 300, 50),
+          Control(shape.richHeader ? ControlRichText : ControlStatic, IdPageTitle, 0, 10, 5, 300, 25),
+          Control(shape.richHeader ? ControlRichText : ControlStatic, IdPageSubtitle, 0, 10, 30, 300, 50),
           Control(ControlStatic, IdText0, 0, 10, 10, 300, 60),
       };
       Append(layout_, &page, sizeof page);
@@ -209,6 +215,7 @@ class WizardFixture : public ::testing::Test {
 
   static inline WizardFixture* current_ = nullptr;
   WizardHooks savedHooks_;
+  bool registeredHere_ = false;
   Bytes layout_;
   std::vector<Step> steps_;
   size_t next_ = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/win/wizard_page_manager_support.h"
+#include "wizard/link_registry.h"
 #include "wizard/page_base.h"
 
 using namespace wizardtest;
@@ -174,7 +175,8 @@ TEST_F(WizardFixture, EntriesWithoutTemplateArePassedOverAndCancelWithoutClosing
 }
 
 TEST_F(WizardFixture, PanesAreShownAndPlacedByTheTemplate) {
-  Start({0, 1, 10}, {{0, 0, 0}, {1, 60, 100}});
+  package_->SetText(1, 1, "<link=readme.txt>Read me</link>");
+  Start({0, 1, 10}, {{0, 0, 0}, {1, 60, 100, true}});
   Run({
       [&](int kind) {
         EXPECT_FALSE(IsWindowVisible((HWND)g_wizard.headerPane));
@@ -201,8 +203,12 @@ TEST_F(WizardFixture, PanesAreShownAndPlacedByTheTemplate) {
         EXPECT_EQ(page.left, 100);
         EXPECT_EQ(page.top, 60);
         EXPECT_EQ(page.bottom, FrameHeight - BarHeight);
-        EXPECT_NE(TextOf(GetDlgItem(header, IdPageTitle)).find("Title 1"), std::string::npos);
-        EXPECT_EQ(TextOf(GetDlgItem(header, IdPageSubtitle)), "Subtitle 1");
+        EXPECT_EQ(TextOf(GetDlgItem(header, IdPageTitle)), "Title 1");
+        HWND subtitle = GetDlgItem(header, IdPageSubtitle);
+        EXPECT_EQ(TextOf(subtitle), "Read me");
+        // The header's link outlives the set-up of the page that follows it.
+        const char* target = FindLink(subtitle, 0);
+        EXPECT_STREQ(target ? target : "(none)", "readme.txt");
         Click(IdNext);
       },
       [&](int kind) {
