@@ -6,6 +6,7 @@
 #include "tests/win/wizard_page_manager_support.h"
 #include "wizard/link_registry.h"
 #include "wizard/page_base.h"
+#include "wizard/panes.h"
 
 using namespace wizardtest;
 
@@ -307,5 +308,82 @@ TEST_P(WizardWithoutProgressPage, NextToTheEndPageInstallsOnlyWithTheFlag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flag, WizardWithoutProgressPage, ::testing::Bool());
+
+}  // namespace
+
+namespace {
+
+TEST(WizardPaneImages, PlacedByThePageFlags) {
+  const RECT header = {0, 0, 400, 60};
+  struct HeaderCase {
+    const char* label;
+    uint32_t flags;
+    int width, height;
+    RECT expected;
+  } headerCases[] = {
+      {"top-left", 0, 50, 40, {0, 0, 50, 40}},
+      {"inset", PageFlags::HeaderImageInset, 50, 40, {10, 10, 60, 50}},
+      {"right", PageFlags::HeaderImageRight, 50, 40, {350, 0, 400, 40}},
+      {"inset at the right", PageFlags::HeaderImageInset | PageFlags::HeaderImageRight, 50, 40, {340, 10, 390, 50}},
+      {"taller than the pane", PageFlags::HeaderImageInset, 50, 81, {0, -10, 50, 71}},  // no negative margin
+  };
+  for (const HeaderCase& c : headerCases) {
+    RECT r = HeaderImageRect(header, c.width, c.height, c.flags);
+    EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.label << ": " << r.left << "," << r.top << "," << r.right << ","
+                                            << r.bottom;
+  }
+  const RECT side = {0, 0, 139, 300};
+  struct SideCase {
+    const char* label;
+    uint32_t flags;
+    int width, height;
+    RECT expected;
+  } sideCases[] = {
+      {"top-left", 0, 94, 225, {0, 0, 94, 225}},
+      {"cut to the pane", 0, 200, 400, {0, 0, 139, 300}},
+      {"centred", PageFlags::SideImageCentred, 95, 226, {22, 37, 117, 263}},
+      {"centred, larger than the pane", PageFlags::SideImageCentred, 141, 302, {-1, -1, 140, 301}},
+  };
+  for (const SideCase& c : sideCases) {
+    RECT r = SideImageRect(side, c.width, c.height, c.flags);
+    EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.label << ": " << r.left << "," << r.top << "," << r.right << ","
+                                            << r.bottom;
+  }
+}
+
+TEST_F(WizardFixture, FullScreenFrameIsCentredAndCarriesTheTitle) {
+  Start({0, 1, 2, 10}, {{0}, {1}, {2}}, {}, LayoutFlags::FullScreen);
+  Settings()->moreSettingsFlags |= MoreSettingsFlags::PageTitleInCaption;
+  RECT outer = {0, 0, FrameWidth, FrameHeight};
+  AdjustWindowRectEx(&outer, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, FALSE, 0);
+  int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  Run({
+      [&](int kind) {
+        RECT frame;
+        GetWindowRect(Frame(), &frame);
+        EXPECT_EQ(frame.left, g_run.screenWidth / 2 - width / 2);
+        EXPECT_EQ(frame.top, g_run.screenHeight / 2 - height / 2);
+        EXPECT_EQ(frame.right - frame.left, width);
+        EXPECT_EQ(frame.bottom - frame.top, height);
+        EXPECT_EQ(TextOf(Frame()), "Title 0") << "the page title in the frame's caption";
+        EXPECT_EQ(TextOf((HWND)g_wizard.backgroundWindow), "Test Install Program");
+        Click(IdNext);
+      },
+      [&](int kind) {
+        EXPECT_EQ(TextOf(Frame()), "Title 1");
+        Settings()->moreSettingsFlags &= ~MoreSettingsFlags::PageTitleInCaption;
+        Click(IdNext);
+      },
+      [&](int kind) {
+        EXPECT_EQ(TextOf(Frame()), "Test Install Program") << "the caption without the flag";
+        Click(IdNext);
+      },
+      [&](int kind) {
+        EXPECT_EQ(kind, PageClosing);
+        EXPECT_EQ(TextOf(Frame()), "Test Install Program") << "a page without title changes nothing";
+        Click(IdNext);
+      },
+  });
+}
 
 }  // namespace
