@@ -26,6 +26,12 @@ void SetButtonText(int button, int index) {
   if (id) SetWindowTextA(Button(id), GetText(SectionButtons, index));
 }
 
+void ResetButtonCaptions() {
+  SetButtonText(ButtonMask::Back, Text::ButtonBack.index);
+  SetButtonText(ButtonMask::Next, Text::ButtonNext.index);
+  SetButtonText(ButtonMask::Cancel, Text::ButtonExit.index);
+}
+
 // Pages enable and disable single buttons without changing the mask, so the button's own state
 // decides; the mask stands in for a button the bar does not have.
 static bool ButtonEnabled(int id, unsigned maskBit) {
@@ -68,9 +74,7 @@ static void OnInitDialog(HWND bar) {
   if (layout->barColour != ColourNotGiven) g_wizard.barBrush = CreateSolidBrush(layout->barColour);
   const ControlTemplate* controls = (const ControlTemplate*)((const uint8_t*)layout + layout->barControlOffset);
   CreateControls(bar, layout->barControlCount, controls, layout->barColour, ColourNotGiven);
-  SetButtonText(ButtonMask::Back, Text::ButtonBack.index);
-  SetButtonText(ButtonMask::Next, Text::ButtonNext.index);
-  SetButtonText(ButtonMask::Cancel, Text::ButtonExit.index);
+  ResetButtonCaptions();
   SetWindowPos(bar, NULL, 0, layout->frameHeight - layout->barHeight, layout->frameWidth, layout->barHeight,
                SWP_NOZORDER);
 }

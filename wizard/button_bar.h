@@ -8,6 +8,9 @@ INT_PTR CALLBACK ButtonBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPa
 // Stores mask (ButtonMask) and enables or disables Back, Next and Cancel by its bits.
 void EnableButtons(unsigned mask);
 
+// Back, Next and Cancel get their usual captions again (a page may have changed them).
+void ResetButtonCaptions();
+
 // button: 1 Back, 2 Next, 4 Cancel (other values do nothing); its caption becomes text
 // (8, index).
 void SetButtonText(int button, int index);

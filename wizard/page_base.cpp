@@ -88,9 +88,7 @@ void SetupPage(HWND page, unsigned mask) {
     HWND control = GetDlgItem(page, IdText0 + k);
     if (control) RenderMarkup(control, GetText(kind, k + 2));
   }
-  SetButtonText(ButtonMask::Back, Text::ButtonBack.index);
-  SetButtonText(ButtonMask::Next, Text::ButtonNext.index);
-  SetButtonText(ButtonMask::Cancel, Text::ButtonExit.index);
+  ResetButtonCaptions();
   if (g_package.previewMode) mask |= ButtonMask::CancelWithoutAsking;
   if (!HasPageBefore()) mask &= ~ButtonMask::Back;
   EnableButtons(mask);
