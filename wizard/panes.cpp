@@ -124,11 +124,20 @@ static void OnPaint(HWND pane, bool header) {
   EndPaint(pane, &paint);
 }
 
+// The pane's colours when its template gives any; the side pane has no text colour of its own.
+static INT_PTR OnColourMessage(HDC dc, bool header, void* brush) {
+  const PageTemplate* page = CurrentPageTemplate();
+  if (!page) return FALSE;
+  COLORREF colour = header ? page->headerColour : page->sideColour;
+  COLORREF text = header ? page->headerTextColour : ColourNotGiven;
+  if (colour == ColourNotGiven && text == ColourNotGiven) return FALSE;
+  return AnswerColours(dc, text, colour, brush);
+}
+
 // What the two panes share; header tells which one this is.
 static INT_PTR PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam, bool header) {
   void** handle = header ? &g_wizard.headerPane : &g_wizard.sidePane;
   void** brush = header ? &g_wizard.headerBrush : &g_wizard.sideBrush;
-  const PageTemplate* page = CurrentPageTemplate();
   switch (message) {
     case WM_INITDIALOG:
       *handle = pane;
@@ -140,12 +149,7 @@ static INT_PTR PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam, b
       *handle = nullptr;
       break;
     default:
-      if (IsColourMessage(message) && page) {
-        // The side pane has no text colour of its own.
-        COLORREF colour = header ? page->headerColour : page->sideColour;
-        COLORREF text = header ? page->headerTextColour : ColourNotGiven;
-        if (colour != ColourNotGiven || text != ColourNotGiven) return AnswerColours((HDC)wParam, text, colour, *brush);
-      }
+      if (IsColourMessage(message)) return OnColourMessage((HDC)wParam, header, *brush);
       break;
   }
   return HandleRichTextNotify(pane, message, wParam, lParam);
