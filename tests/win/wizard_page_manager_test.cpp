@@ -134,6 +134,21 @@ TEST_F(WizardFixture, CommandsAndKeysForDisabledButtonsAreIgnored) {
   EXPECT_EQ(shown_, Kinds({0, 1, 2, 10}));
 }
 
+TEST_F(WizardFixture, TheQuitMessageCancelsThePageWithoutAsking) {
+  Start({0, 1, 10}, {{0}, {1}});
+  Run({
+      [&](int kind) { PostQuitMessage(0); },
+      [&](int kind) {
+        EXPECT_EQ(kind, PageClosing);
+        PostQuitMessage(0);  // on the closing page it ends the wizard
+      },
+  });
+  EXPECT_EQ(shown_, Kinds({0, 10}));
+  EXPECT_TRUE(Questions().empty());
+  EXPECT_FALSE(g_wizard.userCancelled);
+  EXPECT_EQ(g_wizard.currentPageKind, -1);
+}
+
 TEST_F(WizardFixture, PreviewModeShowsOnePageWhoseCancelDoesNotAsk) {
   Start({0, 1, 2, 10}, PagesZeroToTwo);
   g_package.previewMode = true;
