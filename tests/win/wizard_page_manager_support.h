@@ -89,15 +89,15 @@ class WizardFixture : public ::testing::Test {
 
   SettingsRecord* Settings() { return g_package.languages[0].settings; }
 
-  // Plays steps while the wizard runs: each step once a page is up, in order. A script that gets
+  // Plays steps while the wizard runs (or what stands in for RunWizard): each step once a page is up, in order. A script that gets
   // stuck is ended by quit messages, which cancel the pages one by one.
-  void Run(std::vector<Step> steps) {
+  void Run(std::vector<Step> steps, const std::function<void()>& wizard = RunWizard) {
     steps_ = std::move(steps);
     next_ = 0;
     ticks_ = 0;
     current_ = this;
     timer_ = SetTimer(NULL, 0, 10, Tick);
-    RunWizard();
+    wizard();
     KillTimer(NULL, timer_);
     timer_ = 0;
     EXPECT_EQ(next_, steps_.size()) << "steps left when the wizard ended";

@@ -134,6 +134,36 @@ TEST_F(WizardFixture, CommandsAndKeysForDisabledButtonsAreIgnored) {
   EXPECT_EQ(shown_, Kinds({0, 1, 2, 10}));
 }
 
+// A page that handles Next itself, as the licence page does while its choice is open.
+INT_PTR CALLBACK PageKeepingNext(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) return ConsumeCommand(page);
+  INT_PTR result = PageBaseProc(page, message, wParam, lParam);
+  if (message == WM_INITDIALOG) SetupPage(page, ButtonMask::Next | ButtonMask::Cancel);
+  return result;
+}
+
+TEST_F(WizardFixture, APageThatConsumesACommandKeepsTheBarFromActing) {
+  Start({0, 10}, {{0}});
+  int result = 0;
+  Run(
+      {
+          [&](int kind) {
+            Click(IdNext);
+            PostMessageA(Frame(), WM_COMMAND, IDOK, 0);
+          },
+          [&](int kind) {
+            EXPECT_TRUE(Questions().empty());
+            Click(IdCancel);  // the page lets Cancel through
+          },
+      },
+      [&] {
+        g_wizard.currentPageKind = 0;
+        result = ShowPage(PageKeepingNext);
+      });
+  EXPECT_EQ(result, ResultCancel);
+  EXPECT_EQ(Questions(), Texts({"Leave?", "Left."}));
+}
+
 TEST_F(WizardFixture, TheQuitMessageCancelsThePageWithoutAsking) {
   Start({0, 1, 10}, {{0}, {1}});
   Run({
