@@ -87,6 +87,9 @@ static int FollowingIndex(int left, int result) {
 void RunWizard() {
   g_wizardHooks.pumpMessages = PumpMessages;
   g_wizardHooks.messageOwner = WizardMessageOwner;
+  // The background is shown after the frame it owns; the frame must be above it (Wine otherwise
+  // leaves it behind the background until it is activated).
+  BringWindowToTop((HWND)g_wizard.wizardFrame);
   g_wizard.pageIndex = 0;
   if (g_package.previewMode) {
     int kind = g_package.previewPage;
