@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "package/format.h"
-#include "tests/win/wizard_background_canvas.h"
+#include "tests/win/wizard_background_support.h"
 #include "wizard/page_image.h"
 #include "wizard/palette.h"
 
@@ -109,22 +109,30 @@ TEST(DibPalette, TakesTheBitmapsColoursAndKeepsTheStaticEntriesFromCollapsing) {
     for (DWORD i = 0; i < tableEntries; ++i) table[i] = RGBQUAD{(BYTE)i, (BYTE)(255 - i), (BYTE)(i * 7), 0};
     HDC screen = GetDC(NULL);
     HPALETTE palette = CreateDibPalette(screen, (const BITMAPINFO*)bytes.data());
+    // On a palette display of 8 bits (Xvfb at 8 bits, run by the end-to-end test
+    // wizard_background_display) the static entries are the system palette's own.
     bool systemEntries = DisplayBitsPerPixel() == 8 && (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE);
+    PALETTEENTRY system[256];
+    GetSystemPaletteEntries(screen, 0, 256, system);
     ReleaseDC(NULL, screen);
     ASSERT_TRUE(palette);
     PALETTEENTRY entries[256];
     ASSERT_EQ(GetPaletteEntries(palette, 0, 256, entries), 256u);
     DeleteObject(palette);
     for (int i = 0; i < 256; ++i) {
-      bool isStatic = i < 10 || i >= 246;
-      if (isStatic && systemEntries) continue;  // the system's own colours, tested on a palette display
       SCOPED_TRACE(i);
+      bool isStatic = i < 10 || i >= 246;
       PALETTEENTRY expected = {};
-      if ((DWORD)i < tableEntries) expected = PALETTEENTRY{(BYTE)(i * 7), (BYTE)(255 - i), (BYTE)i, 0};
+      if (isStatic && systemEntries)
+        expected = system[i];
+      else if ((DWORD)i < tableEntries)
+        expected = PALETTEENTRY{(BYTE)(i * 7), (BYTE)(255 - i), (BYTE)i, 0};
       EXPECT_EQ(entries[i].peRed, expected.peRed);
       EXPECT_EQ(entries[i].peGreen, expected.peGreen);
       EXPECT_EQ(entries[i].peBlue, expected.peBlue);
-      EXPECT_EQ(entries[i].peFlags, isStatic ? PC_NOCOLLAPSE : 0);
+      if (!(isStatic && systemEntries)) {
+        EXPECT_EQ(entries[i].peFlags, isStatic ? PC_NOCOLLAPSE : 0);
+      }
     }
   }
 }

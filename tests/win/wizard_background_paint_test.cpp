@@ -7,7 +7,7 @@
 
 #include "package/format.h"
 #include "state/run_state.h"
-#include "tests/win/wizard_background_canvas.h"
+#include "tests/win/wizard_background_support.h"
 #include "wizard/background_paint.h"
 #include "wizard/palette.h"
 
@@ -77,22 +77,28 @@ TEST_F(PaintFixture, GradientIsDitheredInBandsOverTheWholeClientOnDisplaysOfMore
   }
 }
 
-TEST_F(PaintFixture, GradientIsPaintedRowByRowOverThePaintRectangleOnNt4) {
-  g_run.isNt4 = true;
-  for (const GradientCase& c : GradientCases) {
-    SCOPED_TRACE(c.label);
-    Canvas canvas(24, c.height);
-    LayoutRecord layout = Layout(LayoutFlags::Gradient, c.top, c.bottom);
-    RECT client = canvas.rect();
-    RECT paint = {4, c.height / 3, 20, c.height};
-    FillBackground(canvas.dc(), &layout, &client, &paint);
-    Mismatches wrong;
-    for (int y = 0; y < c.height; ++y)
-      for (int x = 0; x < canvas.width(); ++x) {
-        bool inside = x >= paint.left && x < paint.right && y >= paint.top;
-        wrong.Check(x, y, canvas.Pixel(x, y), inside ? ExpectedGradientRow(c.top, c.bottom, y, c.height) : Untouched);
-      }
-    EXPECT_EQ(wrong.count, 0) << wrong.first;
+// NT 4.0 gets rows on any display; without it, only a palette display does (run under Xvfb at
+// 8 bits by the end-to-end test wizard_background_display).
+TEST_F(PaintFixture, GradientIsPaintedRowByRowOverThePaintRectangleOnNt4AndOnPaletteDisplays) {
+  for (bool nt4 : {true, false}) {
+    if (!nt4 && DisplayBitsPerPixel() > 8) continue;
+    g_run.isNt4 = nt4;
+    for (const GradientCase& c : GradientCases) {
+      SCOPED_TRACE(c.label);
+      SCOPED_TRACE(nt4 ? "NT 4" : "palette display");
+      Canvas canvas(24, c.height);
+      LayoutRecord layout = Layout(LayoutFlags::Gradient, c.top, c.bottom);
+      RECT client = canvas.rect();
+      RECT paint = {4, c.height / 3, 20, c.height};
+      FillBackground(canvas.dc(), &layout, &client, &paint);
+      Mismatches wrong;
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < canvas.width(); ++x) {
+          bool inside = x >= paint.left && x < paint.right && y >= paint.top;
+          wrong.Check(x, y, canvas.Pixel(x, y), inside ? ExpectedGradientRow(c.top, c.bottom, y, c.height) : Untouched);
+        }
+      EXPECT_EQ(wrong.count, 0) << wrong.first;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
-// What the painting tests share: a canvas (a memory device context on a 32-bit top-down DIB
-// section whose pixels the test reads directly), packed bitmaps built in memory, and the
-// gradient as the installer's users expect to see it, computed independently of the program.
+// What the background tests share: the window class, a canvas (a memory device context on a
+// 32-bit top-down DIB section whose pixels the test reads directly), packed bitmaps built in
+// memory, and the gradient as the installer's users expect to see it, computed independently of
+// the program.
 #pragma once
 #include <windows.h>
 
@@ -9,6 +10,16 @@
 
 #include <string>
 #include <vector>
+
+#include "state/run_state.h"
+#include "wizard/background_window.h"
+
+// Registers the background class once for the test program, with g_run.instance set to it.
+inline bool BackgroundClassRegistered() {
+  g_run.instance = GetModuleHandleA(NULL);
+  static bool registered = RegisterBackgroundClass() != 0;
+  return registered;
+}
 
 class Canvas {
  public:
