@@ -102,6 +102,28 @@ TEST_F(BackgroundWindowFixture, CloseFromTheSystemMenuActsAsCancel) {
   DestroyWindow(bar);
 }
 
+TEST_F(BackgroundWindowFixture, TheFrameFollowsActivationAndRestoring) {
+  HWND frame = CreateWindowExA(0, "STATIC", "frame", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+  ASSERT_TRUE(frame);
+  g_wizard.wizardFrame = frame;
+  // The application's activation reaches the frame's caption as WM_NCACTIVATE.
+  for (WPARAM active : {1, 0}) {
+    SendMessageA(window_, WM_ACTIVATEAPP, active, 1234);
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, frame, WM_NCACTIVATE, WM_NCACTIVATE, PM_REMOVE));
+    EXPECT_EQ(message.wParam, active);
+    EXPECT_EQ(message.lParam, 0);
+  }
+  // Restoring or maximising the background shows the frame again.
+  for (WPARAM command : {SC_RESTORE, SC_MAXIMIZE | 2}) {
+    ShowWindow(frame, SW_HIDE);
+    SendMessageA(window_, WM_SYSCOMMAND, command, 0);
+    EXPECT_TRUE(IsWindowVisible(frame)) << std::hex << command;
+  }
+  g_wizard.wizardFrame = nullptr;
+  DestroyWindow(frame);
+}
+
 TEST_F(BackgroundWindowFixture, DestroyingTheWindowPostsTheQuitMessage) {
   DestroyWindow(window_);
   MSG message;
