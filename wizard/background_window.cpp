@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "common/failure_reason.h"
 #include "package/store.h"
+#include "package/text_slots.h"
 #include "package/texts.h"
 #include "resources/resource_ids.h"
 #include "run/startup.h"
@@ -54,16 +56,21 @@ int CreateBackgroundWindow() {
   RECT rect;
   int frameTemplate;
   ChooseFrame(g_package.layout, &style, &rect, &frameTemplate);
-  HWND background = CreateWindowExA(0, BackgroundClassName, GetText(7, 0), style, rect.left, rect.top,
+  HWND background = CreateWindowExA(0, BackgroundClassName, GetText(Text::Caption), style, rect.left, rect.top,
                                     rect.right - rect.left, rect.bottom - rect.top, NULL, NULL,
                                     (HINSTANCE)g_run.instance, NULL);
-  if (!background) return 0;
+  if (!background) {
+    SetFailureReasonWithNumber("the background window cannot be created (error %u)", GetLastError());
+    return 0;
+  }
   g_wizard.backgroundWindow = background;
   g_screenCentre.x = g_run.screenWidth / 2;
   g_screenCentre.y = g_run.screenHeight / 2;
   HWND frame = CreateDialogParamA((HINSTANCE)g_run.instance, MAKEINTRESOURCEA(frameTemplate),
                                   background, MinimalFrameDialogProc, 0);
   if (!frame) {
+    FormatArg a[2] = {NumberArg(frameTemplate), UnsignedArg(GetLastError())};
+    SetFailureReason("the wizard frame (dialog template %d) cannot be created (error %u)", a, 2);
     g_wizard.backgroundWindow = nullptr;
     DestroyWindow(background);
     return 0;
@@ -77,8 +84,9 @@ int CreateBackgroundWindow() {
 void* WizardMessageOwner() { return g_wizard.wizardFrame ? g_wizard.wizardFrame : g_wizard.backgroundWindow; }
 
 int CreateHiddenBackgroundWindow() {
-  HWND window = CreateWindowExA(0, BackgroundClassName, GetText(7, 0), WS_POPUP, 0, 0, 0, 0, NULL, NULL,
+  HWND window = CreateWindowExA(0, BackgroundClassName, GetText(Text::Caption), WS_POPUP, 0, 0, 0, 0, NULL, NULL,
                                 (HINSTANCE)g_run.instance, NULL);
+  if (!window) SetFailureReasonWithNumber("the background window cannot be created (error %u)", GetLastError());
   g_wizard.backgroundWindow = window;
   return window != NULL;
 }
