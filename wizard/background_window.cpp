@@ -110,6 +110,9 @@ static void OnActivateApp(WPARAM active) {
   if (g_wizard.wizardFrame) PostMessageA((HWND)g_wizard.wizardFrame, WM_NCACTIVATE, active, 0);
 }
 
+// The run's message loop ends with the background window.
+static void OnNcDestroy() { PostQuitMessage(0); }
+
 // Gives true when the command was handled here and must not reach the default handler.
 static bool OnSysCommand(WPARAM command) {
   switch (command & 0xFFF0) {
@@ -143,7 +146,7 @@ LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM wParam, 
       if (OnPaint(window)) return 0;
       break;
     case WM_ACTIVATEAPP: OnActivateApp(wParam); break;
-    case WM_NCDESTROY: PostQuitMessage(0); break;
+    case WM_NCDESTROY: OnNcDestroy(); break;
     case WM_SYSCOMMAND:
       if (OnSysCommand(wParam)) return 0;
       break;

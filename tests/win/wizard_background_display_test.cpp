@@ -25,9 +25,15 @@ constexpr int ImageSize = 64;
 // An 8-bit image whose colour table holds 256 colours; its pixels use entries 10 to 245, which
 // its palette keeps on a palette display (the others make room for the system's static ones).
 int ImageIndex(int x, int y) { return 10 + (x / 8 + 3 * (y / 8)) % 236; }
-// Its colours are those every palette holds (black, white and the pure primaries and their
-// mixes), so that a palette display shows them exactly whatever palette it realised.
-RGBQUAD TableColour(int i) { return RGBQUAD{(BYTE)(i & 4 ? 255 : 0), (BYTE)(i & 2 ? 255 : 0), (BYTE)(i & 1 ? 255 : 0), 0}; }
+// The pixels' colours are those every palette holds (black, white and the pure primaries and
+// their mixes), so that a palette display shows them exactly whatever palette it realised. The
+// entries from 100 on, which no pixel uses, are colours of their own: the realised palette
+// brings them into the system palette.
+constexpr int OwnColoursFrom = 100, OwnColoursTo = 200;
+RGBQUAD TableColour(int i) {
+  if (i >= OwnColoursFrom) return RGBQUAD{(BYTE)(i - 50), 17, (BYTE)(300 - i), 0};
+  return RGBQUAD{(BYTE)(i & 4 ? 255 : 0), (BYTE)(i & 2 ? 255 : 0), (BYTE)(i & 1 ? 255 : 0), 0};
+}
 COLORREF ImageColour(int x, int y) {
   RGBQUAD q = TableColour(ImageIndex(x, y));
   return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
@@ -152,9 +158,10 @@ int Lightness(const Canvas& screen, int left, int top, int width, int height) {
 }  // namespace
 
 // On a display of more than 8 bits every pixel of the gradient is exact. On a palette display
-// the system maps each colour to what its palette holds and dithers the rest: Wine does not
-// show the colours of a realised logical palette exactly, so there the gradient is checked by
-// its course (the exact rows are checked in memory by the paint tests on the same display).
+// the bitmap's palette must have been realised, and the system maps each colour to what its
+// palette holds and dithers the rest: Wine does not show the colours of a realised logical
+// palette exactly, so there the gradient is checked by its course (the exact rows are checked in
+// memory by the paint tests on the same display).
 TEST_F(DisplayFixture, FullScreenBackgroundShowsTheGradientImageAndTitle) {
   int bits = DisplayBitsPerPixel();
   ASSERT_EQ(CreateBackgroundWindow(), 1);
@@ -163,6 +170,25 @@ TEST_F(DisplayFixture, FullScreenBackgroundShowsTheGradientImageAndTitle) {
   SaveScreenshot(screen, "background.bmp");
   ASSERT_TRUE(painted) << "the title never showed";
   EXPECT_GT(TitlePixels(screen, RGB(0, 0, 0)), 100) << "the shadow";
+
+  if (bits <= 8) {
+    // The bitmap's own palette was realised: its colours are in the system palette.
+    PALETTEENTRY system[256];
+    HDC dc = GetDC(NULL);
+    UINT got = GetSystemPaletteEntries(dc, 0, 256, system);
+    ReleaseDC(NULL, dc);
+    ASSERT_EQ(got, 256u);
+    int found = 0;
+    for (int i = OwnColoursFrom; i < OwnColoursTo; ++i) {
+      RGBQUAD q = TableColour(i);
+      for (const PALETTEENTRY& e : system)
+        if (e.peRed == q.rgbRed && e.peGreen == q.rgbGreen && e.peBlue == q.rgbBlue) {
+          ++found;
+          break;
+        }
+    }
+    EXPECT_EQ(found, OwnColoursTo - OwnColoursFrom);
+  }
 
   int width = screen.width(), height = screen.height();
   int left = width - ImageSize, top = height - ImageSize;
