@@ -61,6 +61,34 @@ TEST(PageImage, ImageInASunkenFrameOfThePagesColours) {
             0);
 }
 
+// On a palette display (run under Xvfb at 8 bits by the end-to-end test
+// wizard_background_display) an image of 8 bits brings its palette for the copy; the context
+// gets its own palette back afterwards.
+TEST(PageImage, AnImageOf8BitsKeepsItsColoursAndLeavesThePaletteAsItWas) {
+  std::vector<uint8_t> bytes(sizeof(BITMAPINFOHEADER) + 256 * 4 + 4 * 2);
+  BITMAPINFOHEADER* header = (BITMAPINFOHEADER*)bytes.data();
+  header->biSize = sizeof *header;
+  header->biWidth = 4;
+  header->biHeight = 2;
+  header->biPlanes = 1;
+  header->biBitCount = 8;
+  RGBQUAD* table = (RGBQUAD*)(header + 1);
+  for (int i = 0; i < 256; ++i) table[i] = RGBQUAD{(BYTE)i, (BYTE)(i / 2), 200, 0};
+  uint8_t* rows = (uint8_t*)(table + 256);
+  for (int i = 0; i < 8; ++i) rows[i] = (uint8_t)(20 + i);  // bottom row first
+  Canvas canvas(8, 4);
+  HGDIOBJ paletteBefore = GetCurrentObject(canvas.dc(), OBJ_PAL);
+  RECT frame = {1, 1, 5, 3};
+  DrawPageImage(canvas.dc(), (const BITMAPINFO*)bytes.data(), &frame, nullptr, ColourNotGiven, false);
+  EXPECT_EQ(GetCurrentObject(canvas.dc(), OBJ_PAL), paletteBefore);
+  EXPECT_EQ(CountWrongPixels(canvas, [](int x, int y) {
+              if (x < 1 || x >= 5 || y < 1 || y >= 3) return Untouched;
+              int index = 20 + (x - 1) + 4 * (2 - y);  // y = 1 is the top row, stored second
+              return RGB(200, index / 2, index);
+            }),
+            0);
+}
+
 TEST(PageImage, SeparatorIsVerticalOnlyWhenTwoPixelsWide) {
   struct {
     const char* label;
