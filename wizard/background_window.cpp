@@ -5,10 +5,10 @@
 #include "common/failure_reason.h"
 #include "package/store.h"
 #include "package/text_slots.h"
-#include "package/texts.h"
 #include "resources/resource_ids.h"
-#include "run/startup.h"
+#include "package/texts.h"
 #include "state/run_state.h"
+#include "run/startup.h"
 #include "state/wizard_state.h"
 #include "wizard/background_paint.h"
 
