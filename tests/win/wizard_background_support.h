@@ -14,11 +14,12 @@
 #include "state/run_state.h"
 #include "wizard/background_window.h"
 
-// Registers the background class once for the test program, with g_run.instance set to it.
+// Sets g_run.instance to the test program and registers the background class for it when it
+// is not registered (it stays registered).
 inline bool BackgroundClassRegistered() {
   g_run.instance = GetModuleHandleA(NULL);
-  static bool registered = RegisterBackgroundClass() != 0;
-  return registered;
+  WNDCLASSA existing;
+  return GetClassInfoA((HINSTANCE)g_run.instance, BackgroundClassName, &existing) || RegisterBackgroundClass() != 0;
 }
 
 class Canvas {
