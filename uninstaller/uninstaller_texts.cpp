@@ -8,7 +8,7 @@ const char* const DefaultUninstallerTexts[UninstallerTextCount] = {
     "%s was removed from your computer. Some files will be removed when Windows restarts.",
     "%s could not be removed completely. This could not be removed:\n\n%s\n\nClose the programs that "
     "use it and start the removal again.",
-    "The uninstall information of this program is damaged, or names something that must not be removed "
+    "The uninstall information of %s is damaged, or names something that must not be removed "
     "(%s). Nothing was removed.",
     "Another removal is running. Wait until it has finished.",
 };

@@ -1,7 +1,7 @@
 // The uninstaller's texts. The builder writes them into each product chunk in the package's
 // language (these English texts unless the manifest gives others); the uninstaller falls back on
 // them for a text a product lacks, and when the data is too damaged to name a product at all.
-// "%s" is the display name, or the reason or file named in the text's comment.
+// Every text is filled with two arguments: the display name, then the detail its comment names.
 #pragma once
 #include <stdint.h>
 
@@ -11,8 +11,8 @@ enum UninstallerText : uint32_t {
   TextRemoving = 2,         // the progress window's line above the current file
   TextRemoved = 3,          // final message
   TextRemovedRestart = 4,   // final message when files wait for the restart
-  TextFailed = 5,           // final message; %s: the first thing that could not be removed
-  TextDamaged = 6,          // %s: what is wrong with the data
+  TextFailed = 5,           // final message; then the first thing that could not be removed
+  TextDamaged = 6,          // then what is wrong with the data
   TextAlreadyRunning = 7,   // another removal runs (quiet second start: log only)
   UninstallerTextCount = 8,
 };
