@@ -19,6 +19,7 @@
 #include "state/run_state.h"
 #include "shell/actions.h"
 #include "shell/shortcuts.h"
+#include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
 
 static bool FolderExists(const char* path) {
@@ -90,18 +91,9 @@ bool PrepareRun() {
   return true;
 }
 
-static void DispatchWaitingMessages() {
-  MSG message;
-  while (PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE)) {
-    if (!GetMessageA(&message, NULL, 0, 0)) return;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
 void RunInstall() {
   if (!PrepareRun()) return;
-  while (InstallNextEntry() == 1) DispatchWaitingMessages();
+  while (InstallNextEntry() == 1) PumpWizardMessages(false);
   FinishRun();
 }
 

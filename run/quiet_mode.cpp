@@ -91,6 +91,11 @@ static void ApplyEndPageRules() {
 }
 
 void RunQuietInstall() {
+  // A preview package shows its one page and installs nothing: here there is no page to show.
+  if (g_package.previewMode) {
+    LogLine("Preview package: nothing is installed");
+    return;
+  }
   g_wizard.wizardResult = ResultNone;
   s_pumpMessages = g_stream.pumpMessages;
   g_stream.pumpMessages = PumpNowAndThen;

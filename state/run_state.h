@@ -39,6 +39,7 @@ struct RunState {
   bool quietMode;            // /Q: no window, no question shown
   char* quietInstallDir;     // /I value (PathCapacity), empty when not given
   char* logPath;             // /L value (PathCapacity), empty when not given
+  bool deploymentCodes;      // /E: exit codes that deployment tools read
 
   // Operating-system facts.
   uint32_t osKind;
@@ -55,6 +56,7 @@ struct RunState {
   void* richEditLibrary;
   void* themeLibrary;
   void* setThemeAppProperties;  // entry point in the theme library, or null
+  bool oleInitialized;
 
   // The installed entry flagged ScreenSaver, set by the file loop; run control installs it.
   const struct FileEntry* screenSaverEntry;

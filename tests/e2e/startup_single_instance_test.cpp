@@ -64,7 +64,10 @@ TEST(StartupSingleInstance, SecondQuietRunOfTheSameFileEndsAtOnce) {
   RunResult second = RunWindows(setup, "/Q /I \"" + dir + "\\other\" /L second.log", dir, 60);
   ASSERT_TRUE(second.finished) << second.output;
   EXPECT_EQ(second.exitCode, 0);
-  EXPECT_FALSE(FileExistsOnHost(ToUnixPath(dir + "\\second.log")));
+  // Its log says why nothing was installed.
+  std::string log = ReadText(dir + "\\second.log");
+  EXPECT_NE(log.find("Another run of this program file is active"), std::string::npos) << log;
+  EXPECT_NE(log.find("Exit code: 0\r\n"), std::string::npos) << log;
   EXPECT_FALSE(FileExistsOnHost(ToUnixPath(dir + "\\other")));
 
   WriteBytes(ToUnixPath(dir + "\\stop"), {});
