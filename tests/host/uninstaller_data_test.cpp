@@ -154,8 +154,8 @@ TEST(UninstallerData, TwoGroupsAfterTheProgram) {
   EXPECT_EQ(Str(first.product.displayName), "First");
   EXPECT_EQ(Str(first.product.dirRegKey), "Software\\Vendor");
   EXPECT_EQ(first.product.dirRegRoot, (uint32_t)RootCurrentUser);
-  EXPECT_EQ(Str(ProductText(data, first.product, 0)), "%s Removal");
-  EXPECT_EQ(Str(ProductText(data, first.product, 1)), "");  // fewer texts: the default applies
+  EXPECT_EQ(Str(ProductText(first.product, 0)), "%s Removal");
+  EXPECT_EQ(Str(ProductText(first.product, 1)), "");  // fewer texts: the default applies
 
   EXPECT_FALSE(data.groups[1].hasShortcutList);
   EXPECT_EQ(Str(data.groups[1].product.displayName), "Second");
