@@ -83,7 +83,7 @@ static void Text(char* output, size_t capacity, uint32_t index, const char* seco
   const char* format = DefaultUninstallerTexts[index];
   char own[1024];
   if (s_product) {
-    CountedText text = ProductText(*g_uninstall.data, *s_product, index);
+    CountedText text = ProductText(*s_product, index);
     if (text.length) {
       CopyTextPart(own, sizeof own, text.text, text.length);
       format = own;

@@ -112,7 +112,7 @@ static bool HoldsExactly(const uint8_t* payload, uint32_t size, bool (*read)(Cur
   return c.ok && c.at == c.end;
 }
 
-static bool ReadProduct(const uint8_t* file, const uint8_t* payload, uint32_t size, UninstallProduct* product) {
+bool ReadUninstallProduct(const uint8_t* payload, uint32_t size, UninstallProduct* product) {
   Cursor c = CursorOver(payload, size);
   product->version = (uint16_t)TakeU16(&c);
   product->settingsFlags = (uint16_t)TakeU16(&c);
@@ -121,8 +121,9 @@ static bool ReadProduct(const uint8_t* file, const uint8_t* payload, uint32_t si
                           &product->dirIniFile,  &product->dirIniSection, &product->dirIniKey};
   for (CountedText* text : texts) *text = TakeCounted(&c);
   product->textCount = TakeU16(&c);
-  product->textsOffset = (uint32_t)(c.at - file);
+  product->texts = c.at;
   for (uint32_t i = 0; i < product->textCount; i++) TakeCounted(&c);
+  product->textsEnd = c.at;
   // Version 1 fills its chunk exactly; a later version may append fields we pass over.
   product->present = c.ok && product->version >= 1 && (c.at == c.end || product->version > UninstallProductVersion);
   return product->present;
@@ -184,7 +185,7 @@ static int IndexGroups(UninstallData* data, uint32_t* failedAt) {
       if (h.id == UninstallRegistryKeys && (h.kind != 0 || !HoldsExactly(payload, h.size, ReadKey)))
         return UninstallDataBadRegistryKeys;
       if (h.id == UninstallProductChunk) {
-        if (h.kind != 0 || group->product.present || !ReadProduct(file, payload, h.size, &group->product))
+        if (h.kind != 0 || group->product.present || !ReadUninstallProduct(payload, h.size, &group->product))
           return UninstallDataBadProduct;
       }
       group->blockEnd = next;
@@ -287,9 +288,9 @@ bool NextBlockChunk(const UninstallData& data, const UninstallGroupIndex& group,
   return true;
 }
 
-CountedText ProductText(const UninstallData& data, const UninstallProduct& product, uint32_t index) {
+CountedText ProductText(const UninstallProduct& product, uint32_t index) {
   if (!product.present || index >= product.textCount) return CountedText{"", 0};
-  Cursor c = {data.file + product.textsOffset, data.file + data.endMarker, true};
+  Cursor c = {product.texts, product.textsEnd, true};
   for (uint32_t i = 0; i < index; i++) TakeCounted(&c);
   CountedText text = TakeCounted(&c);
   return c.ok ? text : CountedText{"", 0};

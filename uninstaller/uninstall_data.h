@@ -43,7 +43,8 @@ struct UninstallProduct {
   uint32_t dirRegRoot;
   CountedText displayName, dirRegKey, dirRegValue, dirIniFile, dirIniSection, dirIniKey;
   uint32_t textCount;
-  uint32_t textsOffset;  // in the file, of the first counted text
+  const uint8_t* texts;  // the first counted text
+  const uint8_t* textsEnd;
 };
 
 // Offsets count from the file's first byte.
@@ -123,5 +124,7 @@ bool NextBlockChunk(const UninstallData& data, const UninstallGroupIndex& group,
 RecordReader RegistryKeysOf(const uint8_t* payload, uint32_t size);
 bool ReadRegistryKey(RecordReader* reader, UninstallRegistryKey* key);
 
+// Reads a product chunk's payload; false when it is out of shape (present stays false).
+bool ReadUninstallProduct(const uint8_t* payload, uint32_t size, UninstallProduct* product);
 // Text index of a product's uninstaller texts; empty when the product has fewer.
-CountedText ProductText(const UninstallData& data, const UninstallProduct& product, uint32_t index);
+CountedText ProductText(const UninstallProduct& product, uint32_t index);

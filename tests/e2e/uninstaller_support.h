@@ -104,7 +104,8 @@ inline void SnapshotFiles(PrefixSnapshot* s, const std::set<std::string>& skip) 
 }
 
 // A registry root as "reg export" writes it (UTF-16, read here as single-byte text), by key.
-// The pending restart operations are left out: the uninstaller's copy schedules its own deletion.
+// Left out: the pending restart operations (the uninstaller's copy schedules its own deletion),
+// and the display driver's key that Wine writes when a session first shows a window.
 inline void SnapshotRegistry(PrefixSnapshot* s, const std::string& root, const std::string& scratch) {
   std::string file = scratch + "\\" + root + ".reg";
   EXPECT_TRUE(RunReg("export " + root + " \"" + file + "\" /y")) << root;
@@ -117,7 +118,8 @@ inline void SnapshotRegistry(PrefixSnapshot* s, const std::string& root, const s
   bool skipping = false;
   while (std::getline(lines, line)) {
     if (!line.empty() && line[0] == '[') {
-      key = line;
+      key = line.rfind("[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video", 0) == 0 ? "" : line;
+      if (key.empty()) continue;
       s->keys[key];
       skipping = false;
       continue;

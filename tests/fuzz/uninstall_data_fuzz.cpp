@@ -40,7 +40,7 @@ static void WalkGroup(const UninstallData& data, const UninstallGroupIndex& grou
   CountedText fields[] = {product.displayName, product.dirRegKey,     product.dirRegValue,
                           product.dirIniFile,  product.dirIniSection, product.dirIniKey};
   for (CountedText field : fields) Consume(field);
-  for (uint32_t i = 0; i <= product.textCount && i < 64; i++) Consume(ProductText(data, product, i));
+  for (uint32_t i = 0; i <= product.textCount && i < 64; i++) Consume(ProductText(product, i));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
