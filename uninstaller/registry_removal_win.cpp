@@ -35,7 +35,13 @@ static const char* RootName(uint32_t root) {
 
 static void RemoveKey(uint32_t root, const char* path) {
   FormatArg args[] = {TextArg(RootName(root)), TextArg(path)};
-  HKEY parent = (HKEY)(uintptr_t)root;
+  HKEY parent = (HKEY)(uintptr_t)root, key;
+  LONG opened = RegOpenKeyExA(parent, path, 0, KEY_QUERY_VALUE, &key);
+  if (opened == ERROR_FILE_NOT_FOUND) {
+    LogLine("Registry key %s\\%s: not there", args, 2);
+    return;
+  }
+  if (opened == ERROR_SUCCESS) RegCloseKey(key);
   if (DeleteKeyTree(parent, path)) {
     LogLine("Removed registry key %s\\%s", args, 2);
     return;

@@ -104,8 +104,10 @@ inline void SnapshotFiles(PrefixSnapshot* s, const std::set<std::string>& skip) 
 }
 
 // A registry root as "reg export" writes it (UTF-16, read here as single-byte text), by key.
-// Left out: the pending restart operations (the uninstaller's copy schedules its own deletion),
-// and the display driver's key that Wine writes when a session first shows a window.
+// Left out: the machine's Hardware and System branches and the user's Software\Wine, which Wine
+// writes itself as devices and displays appear in a session (installer and uninstaller write
+// there only the pending restart operations, where the uninstaller's copy schedules its own
+// deletion).
 inline void SnapshotRegistry(PrefixSnapshot* s, const std::string& root, const std::string& scratch) {
   std::string file = scratch + "\\" + root + ".reg";
   EXPECT_TRUE(RunReg("export " + root + " \"" + file + "\" /y")) << root;
@@ -115,18 +117,15 @@ inline void SnapshotRegistry(PrefixSnapshot* s, const std::string& root, const s
     if (bytes[i] != '\r' && (bytes[i] || bytes[i + 1])) text += (char)bytes[i];
   std::istringstream lines(text);
   std::string line, key;
-  bool skipping = false;
   while (std::getline(lines, line)) {
     if (!line.empty() && line[0] == '[') {
-      key = line.rfind("[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video", 0) == 0 ? "" : line;
-      if (key.empty()) continue;
-      s->keys[key];
-      skipping = false;
+      bool wines = line.rfind("[HKEY_LOCAL_MACHINE\\System", 0) == 0 || line.rfind("[HKEY_LOCAL_MACHINE\\Hardware", 0) == 0 ||
+                   line.rfind("[HKEY_CURRENT_USER\\Software\\Wine", 0) == 0;
+      key = wines ? "" : line;
+      if (!key.empty()) s->keys[key];
       continue;
     }
-    if (line.rfind("\"PendingFileRenameOperations\"", 0) == 0) skipping = true;
-    if (!skipping && !key.empty()) s->keys[key] += line + "\n";
-    if (skipping && (line.empty() || line.back() != '\\')) skipping = false;
+    if (!key.empty()) s->keys[key] += line + "\n";
   }
 }
 
