@@ -186,8 +186,7 @@ static void RemoveEverything() {
     LogLineWithNumber("Group %d", g + 1);
     bool failedBefore = g_uninstall.failed;
     RemoveShortcuts(*g_uninstall.data, group);
-    RemoveFiles(*g_uninstall.data, group);
-    RemoveFolders(*g_uninstall.data, group);
+    RemoveFilesAndFolders(*g_uninstall.data, group);
     // A group that left something behind keeps its registry: its entry lets removal be tried
     // again, and the keys may be what its files need until then.
     if (g_uninstall.failed && !failedBefore) continue;

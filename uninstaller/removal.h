@@ -6,8 +6,8 @@
 #include "uninstaller/uninstall_data.h"
 
 void RemoveShortcuts(const UninstallData& data, const UninstallGroupIndex& group);
-void RemoveFiles(const UninstallData& data, const UninstallGroupIndex& group);
-void RemoveFolders(const UninstallData& data, const UninstallGroupIndex& group);
+// Files newest first, then the folders the records name, deepest first and only when empty.
+void RemoveFilesAndFolders(const UninstallData& data, const UninstallGroupIndex& group);
 
 // Deletes a file: read-only attribute cleared first; a file in use is left for the next restart.
 // False (and noted) when it stays.

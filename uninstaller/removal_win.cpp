@@ -18,8 +18,8 @@ void StepDone(const char* what) {
   ShowProgress(what, g_uninstall.stepsDone, g_uninstall.stepsTotal);
 }
 
-bool DeleteOrSchedule(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
+// attributes: of the file, as read once for it.
+static bool DeleteKnownFile(const char* path, DWORD attributes) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     LogLineWithText("Already gone: %s", path);
     return true;
@@ -43,6 +43,8 @@ bool DeleteOrSchedule(const char* path) {
   NoteFailure(path, error);
   return false;
 }
+
+bool DeleteOrSchedule(const char* path) { return DeleteKnownFile(path, GetFileAttributesA(path)); }
 
 // Removes an empty folder; true when it is gone (or was).
 static bool RemoveEmptyFolder(const char* path) {
@@ -100,37 +102,16 @@ static bool ItemAt(const UninstallData& data, const UninstallGroupIndex& group, 
          ResolveFileRecord(path, UninstallPathCapacity, g_uninstall.ownFolder, *item) == RuleOk;
 }
 
-static bool IsFolderRecord(const UninstallFileItem& item, const char* path) {
-  if (!item.name.length) return true;
-  DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-static void RemoveFile(const char* path, uint8_t options) {
-  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+// attributes: of the file, as read once for the record.
+static void RemoveFile(const char* path, DWORD attributes, uint8_t options) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
     LogLineWithText("Already gone: %s", path);
     return;
   }
   if ((options & UninstallOptions::SharedFile) && !ReleaseSharedCount(path)) return;
   if (options & UninstallOptions::Font) UnregisterFont(path);
   if (options & UninstallOptions::SelfRegistering) UnregisterServer(path);
-  DeleteOrSchedule(path);
-}
-
-void RemoveFiles(const UninstallData& data, const UninstallGroupIndex& group) {
-  uint32_t count;
-  uint32_t* offsets = RecordOffsets(data, group, &count);
-  if (!offsets) {
-    NoteFailure("the list of files (out of memory)", ERROR_NOT_ENOUGH_MEMORY);
-    return;
-  }
-  UninstallFileItem item;
-  char path[UninstallPathCapacity];
-  for (uint32_t i = count; i-- > 0;) {
-    if (ItemAt(data, group, offsets[i], &item, path) && !IsFolderRecord(item, path)) RemoveFile(path, item.options);
-    StepDone(path);
-  }
-  FreeMemory(offsets);
+  DeleteKnownFile(path, attributes);
 }
 
 static int DepthOf(const char* path) {
@@ -140,35 +121,49 @@ static int DepthOf(const char* path) {
 }
 
 // Folders go deepest first, and only when empty: what a user saved in them stays.
-void RemoveFolders(const UninstallData& data, const UninstallGroupIndex& group) {
+static void RemoveFolders(const UninstallData& data, const UninstallGroupIndex& group, const uint32_t* folders,
+                          uint32_t count, int deepest) {
+  UninstallFileItem item;
+  char path[UninstallPathCapacity];
+  for (int depth = deepest; depth >= 0; depth--) {
+    for (uint32_t i = count; i-- > 0;) {
+      if (!ItemAt(data, group, folders[i], &item, path) || DepthOf(path) != depth) continue;
+      if (RemoveEmptyFolder(path)) continue;
+      // Files in it wait for the restart: the folder can go after them.
+      if (g_uninstall.restartNeeded && MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT))
+        LogLineWithText("Not empty yet, removed at the next restart when empty: %s", path);
+      else
+        LogLineWithText("Kept folder (not empty): %s", path);
+    }
+  }
+}
+
+void RemoveFilesAndFolders(const UninstallData& data, const UninstallGroupIndex& group) {
   uint32_t count;
   uint32_t* offsets = RecordOffsets(data, group, &count);
   if (!offsets) {
-    NoteFailure("the list of folders (out of memory)", ERROR_NOT_ENOUGH_MEMORY);
+    NoteFailure("the list of files (out of memory)", ERROR_NOT_ENOUGH_MEMORY);
     return;
   }
+  // Files newest first; the folder records are kept aside in the same list.
   UninstallFileItem item;
   char path[UninstallPathCapacity];
+  uint32_t folders = 0;
   int deepest = -1;
-  for (uint32_t i = 0; i < count; i++) {
-    if (!ItemAt(data, group, offsets[i], &item, path) || !IsFolderRecord(item, path)) {
-      offsets[i] = 0;  // a file: no folder to remove
-      continue;
+  for (uint32_t i = count; i-- > 0;) {
+    if (!ItemAt(data, group, offsets[i], &item, path)) continue;
+    DWORD attributes = GetFileAttributesA(path);
+    bool folder = !item.name.length ||
+                  (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+    if (folder) {
+      // Kept at the back, where the records already handled were: nothing unread is overwritten.
+      offsets[count - 1 - folders++] = offsets[i];
+      if (DepthOf(path) > deepest) deepest = DepthOf(path);
+    } else {
+      RemoveFile(path, attributes, item.options);
     }
-    int depth = DepthOf(path);
-    if (depth > deepest) deepest = depth;
+    StepDone(path);
   }
-  for (int depth = deepest; depth >= 0; depth--) {
-    for (uint32_t i = count; i-- > 0;) {
-      if (!offsets[i] || !ItemAt(data, group, offsets[i], &item, path) || DepthOf(path) != depth) continue;
-      if (!RemoveEmptyFolder(path)) {
-        // Files in it wait for the restart: the folder can go after them.
-        if (g_uninstall.restartNeeded && MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT))
-          LogLineWithText("Not empty yet, removed at the next restart when empty: %s", path);
-        else
-          LogLineWithText("Kept folder (not empty): %s", path);
-      }
-    }
-  }
+  RemoveFolders(data, group, offsets + count - folders, folders, deepest);
   FreeMemory(offsets);
 }

@@ -32,7 +32,9 @@ void NormalisePath(char* output, const char* path) {
   char full[UninstallPathCapacity];
   DWORD n = GetFullPathNameA(path, sizeof full, full, NULL);
   if (n == 0 || n >= sizeof full) CopyText(full, sizeof full, path);
-  n = GetLongPathNameA(full, output, UninstallPathCapacity);
+  // The long form costs a look at the disk: only a path with a short (8.3) name in it needs it,
+  // and thousands of records have none.
+  n = FindText(full, "~") ? GetLongPathNameA(full, output, UninstallPathCapacity) : 0;
   if (n == 0 || n >= UninstallPathCapacity) CopyText(output, UninstallPathCapacity, full);
   RemoveBackslash(output);
 }

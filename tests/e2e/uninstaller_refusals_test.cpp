@@ -1,7 +1,8 @@
 // When the uninstaller removes nothing: damaged or refused data (a cut at every record boundary,
 // a wrong chunk size, a path with "..", a registry key of the system), a copy of the program in
-// another folder, the confirmation answered No, a second removal while one runs. And when it
-// cannot finish now: a file held open by another program waits for the restart.
+// another folder, the confirmation answered No, a second removal while one runs. The windowed
+// run, driven through its message boxes. And when it cannot finish now: a file held open by
+// another program waits for the restart.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -154,7 +155,7 @@ TEST(UninstallerRefusals, ACopyInAnotherFolderRefuses) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
-TEST(UninstallerRefusals, ConfirmationAnsweredNoAndASecondRemovalWhileOneRuns) {
+TEST(UninstallerRefusals, ConfirmationNoThenASecondRemovalThenYes) {
   Installed in = InstallSmall("uninstaller_confirm", "Tovik Confirm");
   std::string answer = ToWindowsPath(HelperProgram("uninstaller_answer"));
   BackgroundRun first(in.uninstaller, "/L " + Quoted(in.dir + "\\first.log"), in.dir);
@@ -173,8 +174,17 @@ TEST(UninstallerRefusals, ConfirmationAnsweredNoAndASecondRemovalWhileOneRuns) {
   EXPECT_TRUE(FileExistsOnHost(ToUnixPath(in.app + "\\a.txt")));
   EXPECT_TRUE(FileExistsOnHost(ToUnixPath(in.uninstaller)));
   EXPECT_TRUE(RunReg("query " + Quoted("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovik Confirm")));
-  run = RunUninstaller(in.uninstaller, "/Q", in.dir);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+
+  // Yes: the removal runs in its small window and ends with the final message.
+  BackgroundRun windowed(in.uninstaller, "/L " + Quoted(in.dir + "\\windowed.log"), in.dir);
+  RunResult yes = RunWindows(answer, Quoted("Tovik Confirm Uninstall") + " 6", "", 90);
+  ASSERT_EQ(yes.exitCode, 0) << yes.output;
+  RunResult done = RunWindows(answer, Quoted("Tovik Confirm Uninstall") + " 1", "", 90);
+  ASSERT_EQ(done.exitCode, 0) << done.output;
+  EXPECT_NE(done.output.find("Tovik Confirm was removed from your computer."), std::string::npos) << done.output;
+  run = windowed.Wait(60);
+  EXPECT_EQ(run.exitCode, 0) << run.output << ReadText(in.dir + "\\windowed.log");
+  EXPECT_TRUE(GoneSoon(in.app)) << ReadText(in.dir + "\\windowed.log");
 }
 
 TEST(UninstallerRefusals, AFileInUseIsRemovedAtTheRestart) {
