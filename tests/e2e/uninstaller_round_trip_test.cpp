@@ -119,6 +119,15 @@ TEST(UninstallerRoundTrip, DemoAndEveryRecordKindLeaveThePrefixAsItWas) {
   ASSERT_TRUE(RunReg("add " + Quoted(std::string("HKCU\\") + UninstallKey + "x") + " /f"));
   ASSERT_TRUE(RunReg("delete " + Quoted(std::string("HKCU\\") + UninstallKey + "x") + " /f"));
 
+  // The traces of a demo that another test installed before go first: the demo installed here
+  // writes the same entry, keys and shortcuts.
+  for (const std::string& key : {std::string("HKCU\\") + UninstallKey + "Tovik Demo",
+                                 std::string("HKLM\\") + UninstallKey + "Tovik Demo",
+                                 std::string("HKCU\\Software\\Tovik Demo")})
+    RunReg("delete " + Quoted(key) + " /f");
+  std::filesystem::remove_all(ToUnixPath(ShellFolder("Programs") + "\\Tovik Demo"));
+  std::filesystem::remove(ToUnixPath(ShellFolder("Desktop") + "\\Tovik Demo Read Me.lnk"));
+
   PrefixSnapshot before = TakeSnapshot(dir, {});
 
   json demoManifest = json::parse(ReadBytes(SourceDir() + "/examples/demo/manifest.json"));

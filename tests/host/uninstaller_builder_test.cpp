@@ -157,6 +157,9 @@ TEST(UninstallerBuilder, RefusesWhatTheUninstallerCouldNotRead) {
       {"an unknown text", {{"uninstallerTexts", {{"farewell", "Bye"}}}}, "uninstallerTexts.farewell"},
       {"too many texts", {{"uninstallerTexts", json::array({"1", "2", "3", "4", "5", "6", "7", "8", "9"})}},
        "uninstallerTexts"},
+      {"an uninstaller entry whose data looks like uninstall data",
+       {{"files", {{{"uninstaller", true}, {"name", "u.exe"}, {"text", std::string("ab\x35\x12\0\0cd", 8)}}}}},
+       "files[0]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -486,6 +486,10 @@ void AddEntry(Context* context, const json& item, const std::string& path, const
   if (entry.strings[StringName].empty()) Fail(path, "needs a \"name\"");
 
   if (uninstaller) {
+    // The uninstaller takes the first header of chunk 4661 after its program for its data.
+    const uint8_t fileListHeader[4] = {UninstallFileList & 0xFF, UninstallFileList >> 8, 0, 0};
+    if (std::search(data.begin(), data.end(), fileListHeader, fileListHeader + 4) != data.end())
+      Fail(path, "the uninstaller's data holds the bytes 35 12 00 00, which the uninstaller would take for its records");
     // The installer writes the uninstall data over the last 8 bytes of this entry's data.
     const uint8_t* marker = (const uint8_t*)&UninstallEndMarker;
     if (data.size() < sizeof(ChunkHeader) || memcmp(data.data() + data.size() - 8, marker, 8) != 0)
