@@ -14,6 +14,7 @@
 #include "package/screen_size.h"
 #include "package/store.h"
 #include "package/stream.h"
+#include "package/text_slots.h"
 #include "package/texts.h"
 #include "state/run_state.h"
 
@@ -291,7 +292,7 @@ bool LoadPackage() {
   SelectLanguage(walk.previewLanguage);
   if (!walk.complete) {
     // A preview package is always complete, so the truncated-download message needs no test of it.
-    const char* message = GetText(SectionMessages, 31);
+    const char* message = GetText(Text::IncompletePackage);
     if (message[0]) ShowMessage(message, MessageInformation);
     FreePackage();
     return false;

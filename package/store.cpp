@@ -105,6 +105,10 @@ void FreePackage() {
     ReleaseMemory(set.defaultDirectory);
     ReleaseMemory(set.uninstallBlock);
   }
+  ResetPackageStore();
+}
+
+void ResetPackageStore() {
   memset(&g_package, 0, sizeof(g_package));
   g_package.previewPage = NoPreviewPage;
   g_language = CurrentLanguage{-1, nullptr, 0, nullptr};

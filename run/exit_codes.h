@@ -20,7 +20,7 @@ enum : int {
 struct RunOutcome {
   int pending;          // 0, or ExitPackageFailure
   int runResultCode;
-  int restartNeeded;    // 0, 1, or 16 once the user accepted the restart
+  int restartNeeded;    // RestartNeed
   bool userCancelled;
 };
 

@@ -25,8 +25,6 @@
 #include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
 
-// The restart-needed value once the user accepted the restart.
-static const int RestartAccepted = 16;
 
 bool HasActionsAfterRestart() {
   FileEntry* entry = g_language.firstFileEntry;

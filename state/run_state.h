@@ -63,3 +63,7 @@ struct RunState {
 };
 
 extern RunState g_run;
+
+// The switches as InitRun leaves them before the options are read (the launch switch on), no
+// buffers and no facts. Releases nothing.
+void ResetRunState();

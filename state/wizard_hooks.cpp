@@ -2,6 +2,8 @@
 
 WizardHooks g_wizardHooks;
 
+void ResetWizardHooks() { g_wizardHooks = WizardHooks{}; }
+
 void PumpWizardMessages(bool wait) {
   if (g_wizardHooks.pumpMessages) g_wizardHooks.pumpMessages(wait);
 }

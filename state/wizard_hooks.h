@@ -10,5 +10,7 @@ struct WizardHooks {
 
 extern WizardHooks g_wizardHooks;
 
+void ResetWizardHooks();  // no hook set
+
 void PumpWizardMessages(bool wait);
 void* MessageOwnerWindow();

@@ -4,6 +4,7 @@
 
 #include "common/failure_reason.h"
 #include "package/store.h"
+#include "package/text_slots.h"
 #include "resources/resource_ids.h"
 #include "package/texts.h"
 #include "state/run_state.h"
@@ -54,7 +55,7 @@ int CreateBackgroundWindow() {
   RECT rect;
   int frameTemplate;
   ChooseFrame(g_package.layout, &style, &rect, &frameTemplate);
-  HWND background = CreateWindowExA(0, BackgroundClassName, GetText(7, 0), style, rect.left, rect.top,
+  HWND background = CreateWindowExA(0, BackgroundClassName, GetText(Text::Caption), style, rect.left, rect.top,
                                     rect.right - rect.left, rect.bottom - rect.top, NULL, NULL,
                                     (HINSTANCE)g_run.instance, NULL);
   if (!background) {
@@ -82,7 +83,7 @@ int CreateBackgroundWindow() {
 void* WizardMessageOwner() { return g_wizard.wizardFrame ? g_wizard.wizardFrame : g_wizard.backgroundWindow; }
 
 int CreateHiddenBackgroundWindow() {
-  HWND window = CreateWindowExA(0, BackgroundClassName, GetText(7, 0), WS_POPUP, 0, 0, 0, 0, NULL, NULL,
+  HWND window = CreateWindowExA(0, BackgroundClassName, GetText(Text::Caption), WS_POPUP, 0, 0, 0, 0, NULL, NULL,
                                 (HINSTANCE)g_run.instance, NULL);
   if (!window) SetFailureReasonWithNumber("the background window cannot be created (error %u)", GetLastError());
   g_wizard.backgroundWindow = window;
