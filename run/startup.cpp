@@ -12,6 +12,7 @@
 #include "run/os_facts.h"
 #include "state/run_state.h"
 #include "wizard/background_window.h"
+#include "wizard/link_registry.h"
 
 uint32_t InstanceIdentity(const char* path) {
   return RollingChecksum(0, path, TextLength(path));
@@ -97,6 +98,7 @@ void EndRun() {
                       &g_run.uninstallerPath, &g_run.uninstallerFolder, &g_run.quietInstallDir,
                       &g_run.logPath};
   for (char** buffer : buffers) ReleaseMemory(*buffer);
+  ClearLinks();
   if (g_run.richEditLibrary) FreeLibrary((HMODULE)g_run.richEditLibrary);
   g_run.richEditLibrary = nullptr;
   if (g_run.themeLibrary) FreeLibrary((HMODULE)g_run.themeLibrary);

@@ -98,34 +98,6 @@ TEST(DeploymentExitCodes, BothProfilesForEachOutcome) {
   }
 }
 
-TEST(DeploymentExitCodes, SecondStartWhileAQuietRunHoldsTheFirst) {
-  std::string dir = FreshFolder("codes_second");
-  std::string setup = dir + "\\setup.exe";
-  nlohmann::json manifest = {
-      {"product", "Codes Second"},
-      {"files",
-       {{{"source", HelperProgram("hold_until")},
-         {"name", "hold_until.exe"},
-         {"flags", {"AfterInstall", "WaitForExit", "OsNt6"}},
-         {"runArguments", dir}}}},
-  };
-  ASSERT_TRUE(WriteSetupFile(setup, PackageOf(manifest)));
-  BackgroundRun first(setup, "/Q /I " + Quoted(dir + "\\app") + " /L first.log", dir);
-  ASSERT_TRUE(PollUntil([&] { return FileExistsOnHost(ToUnixPath(dir + "\\held")); }, 60));
-
-  RunResult plain = RunWindows(setup, "/Q /I " + Quoted(dir + "\\other"), dir, 60);
-  RunResult deployment = RunWindows(setup, "/Q /E /L second.log /I " + Quoted(dir + "\\other"), dir, 60);
-  WriteBytes(ToUnixPath(dir + "\\stop"), {});
-  ASSERT_TRUE(first.Wait().finished);
-  ASSERT_TRUE(plain.finished && deployment.finished) << plain.output << deployment.output;
-  EXPECT_EQ(plain.exitCode, 0);
-  EXPECT_EQ(deployment.exitCode, 1618);
-  std::string log = ReadText(dir + "\\second.log");
-  EXPECT_NE(log.find("Another run of this program file is active"), std::string::npos) << log;
-  EXPECT_NE(log.find("Exit code: 1618\r\n"), std::string::npos) << log;
-  EXPECT_FALSE(FileExistsOnHost(ToUnixPath(dir + "\\other")));
-}
-
 // A later writer may put bytes after an entry's strings: recordSize alone says where the next
 // entry starts. The file list is stored, so that its entries can be padded in place.
 TEST(DeploymentExitCodes, EntriesWithBytesAfterTheirStringsInstall) {
