@@ -54,6 +54,16 @@ class BackgroundRun {
   RunResult result_;
 };
 
+// A Windows program (a Unix path) under Wine that answers on its standard output what it reads on
+// its standard input: both pipes are the caller's to use and close (output is non-blocking);
+// standard error is dropped. pid is -1 when it could not be started.
+struct Conversation {
+  int pid = -1;
+  int input = -1;
+  int output = -1;
+};
+Conversation StartConversation(const std::string& program, const std::vector<std::string>& arguments);
+
 // Polls condition until it holds or boundSeconds pass; gives the last answer.
 bool PollUntil(const std::function<bool()>& condition, int boundSeconds = 30);
 
@@ -72,9 +82,18 @@ bool DeleteRegistryValue(const std::string& key, const std::string& name);
 // wineprefix-NAME and is made when missing. While the object lives, WINEPREFIX names it, so
 // everything above (DriveC, RunWindows, ...) works in it; it runs its own persistent server,
 // stopped by the destructor.
+//
+// How the prefix shows windows: Wine's null driver (windows and messages, nothing on any screen),
+// or "x11" on the X display that DISPLAY names when the object is made, optionally inside a
+// virtual desktop of the given size ("1024x768"), which every program of the session shares.
+struct PrefixGraphics {
+  std::string driver = "null";
+  std::string desktop;
+};
+
 class SeparatePrefix {
  public:
-  explicit SeparatePrefix(const std::string& name);
+  explicit SeparatePrefix(const std::string& name, const PrefixGraphics& graphics = {});
   ~SeparatePrefix();
   bool ok() const { return ok_; }
   // Makes drive letter (a to y) the host folder unixFolder, of the given type ("cdrom",
