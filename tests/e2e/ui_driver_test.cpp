@@ -3,6 +3,7 @@
 // key input, screenshots and pixels. The setup program's own windows are driven the same way.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -156,8 +157,7 @@ TEST_F(UiDriverTest, ScreenshotsAndPixelsShowWhatIsPainted) {
   UiDriver& ui = *ui_;
   ScreenRect window = ui.WindowRect(frame_), client = ui.ClientRect(frame_);
   // The frame's own background shows between its edge and the child dialog, once painted.
-  ASSERT_TRUE(ui.WaitFor({"pixel", std::to_string(client.left + 4), std::to_string(client.top + 4)}, "2080C0"));
-  EXPECT_EQ(ui.Pixel(client.left + 4, client.top + 4), FrameColour);
+  ASSERT_TRUE(ui.WaitForPixel(client.left + 4, client.top + 4, FrameColour));
 
   std::string shot = ArtefactPath("ui_sample.bmp");
   ASSERT_TRUE(ui.Screenshot(shot, frame_));
@@ -174,6 +174,11 @@ TEST_F(UiDriverTest, ScreenshotsAndPixelsShowWhatIsPainted) {
   ASSERT_TRUE(screen.ok()) << whole;
   EXPECT_EQ(screen.width, 1024);
   EXPECT_EQ(screen.At(client.left + 4, client.top + 4), FrameColour);
+  // PNG, for documents.
+  std::string png = ArtefactPath("ui_sample.png");
+  std::filesystem::remove(png);
+  ASSERT_TRUE(ui.Screenshot(png, frame_));
+  EXPECT_GT(std::filesystem::file_size(png), 0u);
 
   ASSERT_TRUE(ui.Activate(frame_));
   ASSERT_TRUE(ui.Key("escape"));
@@ -192,4 +197,10 @@ TEST(UiDriverDisplay, EightBitDisplayHasAPalette) {
   EXPECT_EQ(screen.bits, 8);
   EXPECT_TRUE(screen.palette);
   EXPECT_EQ(screen.width, 1024);
+  // Screenshots of a palette display come out as 24-bit pictures all the same.
+  std::string shot = ArtefactPath("eight_bit_screen.bmp");
+  ASSERT_TRUE(ui.Screenshot(shot));
+  Bitmap picture = ReadBitmap(shot);
+  EXPECT_EQ(picture.width, 1024);
+  EXPECT_EQ(picture.height, 768);
 }

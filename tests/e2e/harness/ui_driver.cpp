@@ -267,9 +267,24 @@ long UiDriver::Send(Window window, unsigned message, long wParam, long lParam) {
 }
 
 bool UiDriver::Screenshot(const std::string& unixPath, Window window) {
-  std::vector<std::string> words = {"screenshot", ToWindowsPath(std::filesystem::absolute(unixPath))};
+  // The driver writes BMP files; ImageMagick makes the PNG files that documents show.
+  bool png = unixPath.size() > 4 && unixPath.compare(unixPath.size() - 4, 4, ".png") == 0;
+  std::string bmp = png ? unixPath + ".bmp" : unixPath;
+  std::vector<std::string> words = {"screenshot", ToWindowsPath(std::filesystem::absolute(bmp))};
   if (window) words.push_back(Handle(window));
-  return Act(words);
+  bool taken = Act(words);
+  if (!taken || !png) return taken;
+  std::string command = "convert '" + bmp + "' '" + unixPath + "'";
+  bool converted = std::system(command.c_str()) == 0;
+  std::filesystem::remove(bmp);
+  if (!converted) ADD_FAILURE() << "cannot convert the screenshot: " << command;
+  return converted;
+}
+
+bool UiDriver::WaitForPixel(int x, int y, uint32_t colour, int ms) {
+  char text[16];
+  snprintf(text, sizeof text, "%06X", colour);
+  return WaitFor({"pixel", std::to_string(x), std::to_string(y)}, text, ms);
 }
 
 uint32_t UiDriver::Pixel(int x, int y) {

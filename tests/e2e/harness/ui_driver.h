@@ -103,10 +103,12 @@ class UiDriver {
   bool Post(Window window, unsigned message, long wParam, long lParam);
   long Send(Window window, unsigned message, long wParam, long lParam);
 
-  // The screen. A screenshot of the whole screen, or of what it shows of a window, as a 24-bit
-  // BMP file at a Unix path; pixels as 0xRRGGBB.
+  // The screen. A screenshot of the whole screen, or of what it shows of a window, at a Unix
+  // path: a 24-bit BMP file, or a PNG file when the name ends in ".png". Pixels as 0xRRGGBB;
+  // a window shows its colours once it has painted: wait for a pixel before reading a picture.
   bool Screenshot(const std::string& unixPath, Window window = 0);
   uint32_t Pixel(int x, int y);
+  bool WaitForPixel(int x, int y, uint32_t colour, int ms = DefaultWaitMs);
   ScreenInfo Screen();
 
   static std::string Handle(Window window);  // as the driver writes it
