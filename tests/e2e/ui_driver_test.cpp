@@ -17,7 +17,7 @@ using namespace e2e;
 namespace {
 
 // The sample's controls.
-const int EditId = 201, CountId = 202, TickId = 203, RichTextId = 204, CountLabelId = 205;
+const int EditId = 201, CountId = 202, TickId = 203, RichTextId = 204, CountLabelId = 205, Version1RichTextId = 206;
 const uint32_t FrameColour = 0x2080C0;
 
 class UiDriverTest : public testing::Test {
@@ -89,6 +89,11 @@ TEST_F(UiDriverTest, FindsNestedControlsAndReadsTextsFormatsStatesAndRectangles)
     EXPECT_EQ(f.strike, "0") << label;
     EXPECT_EQ(f.link, "0") << label;
   }
+  Window version1 = ui.FindChild(frame_, Version1RichTextId);
+  EXPECT_EQ(ui.ClassName(version1), "RICHEDIT");
+  EXPECT_EQ(ui.TextRange(version1, 4, 7), "two");
+  EXPECT_EQ(ui.Format(version1, 0, 3).bold, "0");
+  EXPECT_EQ(ui.Format(version1, 4, 7).bold, "1");
   // Reading formats leaves the control's selection where it was.
   EXPECT_EQ(ui.Send(rich, 0x00B0 /* EM_GETSEL */, 0, 0), 0);
 

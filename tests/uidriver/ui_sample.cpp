@@ -3,7 +3,8 @@
 // child dialog holding an edit box (201), a "&Count" button (202) that counts its clicks into the
 // label 205 ("count N"), a "&Tick" check box (203) and a rich-text control (204) reading
 // "plain bold italic red big": "bold" bold, "italic" italic and underlined, "red" in 0xC80000,
-// "big" 16 points in "Courier New". Ends when the frame ends, with the id of the button that
+// "big" 16 points in "Courier New", and a version 1 rich-text control (206, class "RICHEDIT")
+// reading "one two" with "two" bold. Ends when the frame ends, with the id of the button that
 // ended it as the exit code (OK 1, Cancel or Escape 2).
 #include <windows.h>
 #include <richedit.h>
@@ -39,6 +40,16 @@ static void FillRichText(HWND rich) {
 static INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) {
     FillRichText(GetDlgItem(page, 204));
+    HWND version1 = GetDlgItem(page, 206);
+    SetWindowTextA(version1, "one two");
+    // The version 1 control knows only the shorter format record.
+    CHARFORMATA bold = {};
+    bold.cbSize = sizeof bold;
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    SendMessageA(version1, EM_SETSEL, 4, 7);
+    SendMessageA(version1, EM_SETCHARFORMAT, SCF_SELECTION, (LPARAM)&bold);
+    SendMessageA(version1, EM_SETSEL, 0, 0);
     return TRUE;
   }
   if (message == WM_COMMAND && LOWORD(wParam) == 202 && HIWORD(wParam) == BN_CLICKED) {
@@ -77,7 +88,7 @@ static INT_PTR CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARA
 }
 
 int main() {
-  if (!LoadLibraryA("riched20.dll")) return 10;
+  if (!LoadLibraryA("riched20.dll") || !LoadLibraryA("riched32.dll")) return 10;
   s_frameBrush = CreateSolidBrush(FrameColour);
   HWND frame = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(100), NULL, FrameProc, 0);
   if (!frame || !s_page) return 11;
