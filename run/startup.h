@@ -15,7 +15,7 @@ enum InitResult {
 };
 InitResult InitRun(void* instance);
 
-// Releases everything InitRun took.
+// Releases everything InitRun took, and the rich-text links of the wizard.
 void EndRun();
 
 // The instance identity value of a program path: its rolling checksum.

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include "common/failure_reason.h"
 #include "package/store.h"
+#include "package/text_slots.h"
+#include "resources/resource_ids.h"
 #include "package/texts.h"
 #include "state/run_state.h"
 #include "run/startup.h"
@@ -19,7 +22,7 @@ uint16_t RegisterBackgroundClass() {
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = (WNDPROC)BackgroundWindowProc;
   windowClass.hInstance = (HINSTANCE)g_run.instance;
-  windowClass.hIcon = LoadIconA((HINSTANCE)g_run.instance, MAKEINTRESOURCEA(BackgroundIconResource));
+  windowClass.hIcon = LoadIconA((HINSTANCE)g_run.instance, MAKEINTRESOURCEA(ResourceIcon));
   windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
   // The window paints all of itself, so it is never erased first.
   windowClass.hbrBackground = (HBRUSH)GetStockObject(NULL_BRUSH);
@@ -35,7 +38,7 @@ static void ChooseFrame(const LayoutRecord* layout, DWORD* style, RECT* rect, in
     *style |= WS_CLIPCHILDREN;
     if (layout->flags & LayoutFlags::Maximized) *style |= WS_MAXIMIZE;
     SetRect(rect, 0, 0, g_run.screenWidth, g_run.screenHeight);
-    *frameTemplate = FullScreenFrameTemplate;
+    *frameTemplate = TemplateFullScreenFrame;
     return;
   }
   *style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -44,7 +47,7 @@ static void ChooseFrame(const LayoutRecord* layout, DWORD* style, RECT* rect, in
   int dx = (g_run.screenWidth - (rect->right - rect->left)) / 2;
   int dy = (g_run.screenHeight - (rect->bottom - rect->top)) / 2;
   OffsetRect(rect, dx > 0 ? dx : 0, dy > 0 ? dy : 0);
-  *frameTemplate = WindowedFrameTemplate;
+  *frameTemplate = TemplateChildDialog;
 }
 
 int CreateBackgroundWindow() {
@@ -52,16 +55,21 @@ int CreateBackgroundWindow() {
   RECT rect;
   int frameTemplate;
   ChooseFrame(g_package.layout, &style, &rect, &frameTemplate);
-  HWND background = CreateWindowExA(0, BackgroundClassName, GetText(7, 0), style, rect.left, rect.top,
+  HWND background = CreateWindowExA(0, BackgroundClassName, GetText(Text::Caption), style, rect.left, rect.top,
                                     rect.right - rect.left, rect.bottom - rect.top, NULL, NULL,
                                     (HINSTANCE)g_run.instance, NULL);
-  if (!background) return 0;
+  if (!background) {
+    SetFailureReasonWithNumber("the background window cannot be created (error %u)", GetLastError());
+    return 0;
+  }
   g_wizard.backgroundWindow = background;
   g_screenCentre.x = g_run.screenWidth / 2;
   g_screenCentre.y = g_run.screenHeight / 2;
   HWND frame = CreateDialogParamA((HINSTANCE)g_run.instance, MAKEINTRESOURCEA(frameTemplate),
                                   background, MinimalFrameDialogProc, 0);
   if (!frame) {
+    FormatArg a[2] = {NumberArg(frameTemplate), UnsignedArg(GetLastError())};
+    SetFailureReason("the wizard frame (dialog template %d) cannot be created (error %u)", a, 2);
     g_wizard.backgroundWindow = nullptr;
     DestroyWindow(background);
     return 0;
@@ -72,9 +80,12 @@ int CreateBackgroundWindow() {
   return 1;
 }
 
+void* WizardMessageOwner() { return g_wizard.wizardFrame ? g_wizard.wizardFrame : g_wizard.backgroundWindow; }
+
 int CreateHiddenBackgroundWindow() {
-  HWND window = CreateWindowExA(0, BackgroundClassName, GetText(7, 0), WS_POPUP, 0, 0, 0, 0, NULL, NULL,
+  HWND window = CreateWindowExA(0, BackgroundClassName, GetText(Text::Caption), WS_POPUP, 0, 0, 0, 0, NULL, NULL,
                                 (HINSTANCE)g_run.instance, NULL);
+  if (!window) SetFailureReasonWithNumber("the background window cannot be created (error %u)", GetLastError());
   g_wizard.backgroundWindow = window;
   return window != NULL;
 }

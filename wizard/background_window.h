@@ -5,12 +5,6 @@
 
 constexpr const char* BackgroundClassName = "TovikClass";
 
-// Dialog templates of the wizard frame: a child of a windowed background, or a popup over a
-// full-screen one.
-constexpr int WindowedFrameTemplate = 112;
-constexpr int FullScreenFrameTemplate = 113;
-constexpr int BackgroundIconResource = 800;
-
 // Half the screen size, recorded when the background window is created; the wizard frame
 // centres itself on it.
 struct ScreenCentre {
@@ -29,6 +23,9 @@ int CreateBackgroundWindow();
 // The window of the quiet mode: of the background class, so that a second run finds it, but
 // never shown. 1 on success, 0 on failure.
 int CreateHiddenBackgroundWindow();
+
+// The owner of message boxes: the wizard frame, else the background window, else none.
+void* WizardMessageOwner();
 
 // The window procedure of the class (HWND, UINT, WPARAM, LPARAM as plain integers).
 intptr_t __stdcall BackgroundWindowProc(void* window, unsigned message, uintptr_t wParam, intptr_t lParam);
