@@ -97,6 +97,9 @@ TEST_F(UiDriverTest, FindsNestedControlsAndReadsTextsFormatsStatesAndRectangles)
   // Reading formats leaves the control's selection where it was.
   EXPECT_EQ(ui.Send(rich, 0x00B0 /* EM_GETSEL */, 0, 0), 0);
 
+  // The rich text is read-only (ES_READONLY), the edit box is not.
+  EXPECT_TRUE(ui.Style(rich) & 0x0800);
+  EXPECT_FALSE(ui.Style(ui.FindChild(frame_, EditId)) & 0x0800);
   EXPECT_TRUE(ui.Enabled(tick));
   EXPECT_TRUE(ui.Visible(tick));
   EXPECT_EQ(ui.Checked(tick), 0);

@@ -49,6 +49,7 @@ Reply ReadParent(const Args& args);
 Reply ReadOwner(const Args& args);
 Reply ReadRect(const Args& args);
 Reply ReadClientRect(const Args& args);
+Reply ReadStyle(const Args& args);
 Reply ReadEnabled(const Args& args);
 Reply ReadVisible(const Args& args);
 Reply ReadChecked(const Args& args);

@@ -20,6 +20,7 @@
 //                               size=TWIPS face="..." ("?" where the range differs)
 //   class W, id W, parent W, owner W
 //   rect W, client W            LEFT TOP RIGHT BOTTOM on the screen
+//   style W                     STYLE EXSTYLE, in hex
 //   enabled W, visible W, checked W (0, 1, 2), focus W (the focused window of W's thread),
 //   foreground
 //   click W                     BM_CLICK, posted
@@ -57,7 +58,8 @@ const NamedCommand Commands[] = {
     {"wait", Wait},              {"exists", Exists},             {"text", ReadText},
     {"textrange", ReadTextRange}, {"charformat", ReadCharFormat}, {"class", ReadClass},
     {"id", ReadId},              {"parent", ReadParent},         {"owner", ReadOwner},
-    {"rect", ReadRect},          {"client", ReadClientRect},     {"enabled", ReadEnabled},
+    {"rect", ReadRect},          {"client", ReadClientRect},     {"style", ReadStyle},
+    {"enabled", ReadEnabled},
     {"visible", ReadVisible},    {"checked", ReadChecked},       {"focus", ReadFocus},
     {"foreground", ReadForeground}, {"click", ClickButton},      {"settext", SetText},
     {"post", PostToWindow},      {"send", SendToWindow},         {"msgtext", MessageText},

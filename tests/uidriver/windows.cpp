@@ -217,6 +217,17 @@ Reply ReadClientRect(const Args& args) {
   return Ok(RectText(rect));
 }
 
+Reply ReadStyle(const Args& args) {
+  HWND window;
+  Reply reply;
+  if (args.size() != 1) return Error("usage: style WINDOW");
+  if (!ParseWindow(args[0], &window, &reply)) return reply;
+  char text[32];
+  snprintf(text, sizeof text, "0x%08lX 0x%08lX", (unsigned long)GetWindowLongA(window, GWL_STYLE),
+           (unsigned long)GetWindowLongA(window, GWL_EXSTYLE));
+  return Ok(text);
+}
+
 Reply ReadEnabled(const Args& args) {
   return ReadNumber(args, "enabled WINDOW", [](HWND w) { return IsWindowEnabled(w) ? 1L : 0L; });
 }

@@ -245,6 +245,9 @@ Window UiDriver::Focus(Window window) { return ParseHandle(Value({"focus", Handl
 Window UiDriver::Foreground() { return ParseHandle(Value({"foreground"})); }
 ScreenRect UiDriver::WindowRect(Window window) { return ParseRect(Value({"rect", Handle(window)})); }
 ScreenRect UiDriver::ClientRect(Window window) { return ParseRect(Value({"client", Handle(window)})); }
+uint32_t UiDriver::Style(Window window) {
+  return (uint32_t)strtoul(Value({"style", Handle(window)}).c_str(), nullptr, 16);
+}
 std::string UiDriver::MessageText(Window messageBox) { return Value({"msgtext", Handle(messageBox)}); }
 
 bool UiDriver::Click(Window button) { return Act({"click", Handle(button)}); }

@@ -88,6 +88,7 @@ class UiDriver {
   Window Foreground();
   ScreenRect WindowRect(Window window);
   ScreenRect ClientRect(Window window);  // on the screen
+  uint32_t Style(Window window);         // GWL_STYLE
   std::string MessageText(Window messageBox);
 
   // Acting. Click is BM_CLICK; MouseClick, Key and Type are real input, which goes to the
