@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
 extern char** environ;
@@ -65,29 +64,20 @@ VirtualDisplay::~VirtualDisplay() {
 
 DisplaySession::DisplaySession(const DisplayOptions& options)
     : display_(options.width, options.height, options.depth) {
-  const char* saved = getenv("DISPLAY");
-  hadDisplay_ = saved != nullptr;
-  if (saved) savedDisplay_ = saved;
   if (!display_.ok()) {
     error_ = "Xvfb did not start (" + std::to_string(options.width) + "x" + std::to_string(options.height) + "x" +
              std::to_string(options.depth) + ")";
     return;
   }
-  setenv("DISPLAY", display_.name().c_str(), 1);
-  PrefixGraphics graphics;
-  graphics.driver = "x11";
-  if (options.virtualDesktop) graphics.desktop = std::to_string(options.width) + "x" + std::to_string(options.height);
-  prefix_.reset(new SeparatePrefix("display", graphics));
-  if (!prefix_->ok()) error_ = "the Wine prefix \"display\" did not start on " + display_.name();
+  prefix_.reset(new SeparatePrefix("display"));
+  std::string desktop = options.virtualDesktop ? std::to_string(options.width) + "x" + std::to_string(options.height) : "";
+  if (!prefix_->ok() || !prefix_->UseXDisplay(display_.name(), desktop))
+    error_ = "the Wine prefix \"display\" did not start on " + display_.name();
 }
 
 DisplaySession::~DisplaySession() {
   // The Wine session ends before its X server does.
   prefix_.reset();
-  if (hadDisplay_)
-    setenv("DISPLAY", savedDisplay_.c_str(), 1);
-  else
-    unsetenv("DISPLAY");
 }
 
 }  // namespace e2e

@@ -34,8 +34,8 @@ struct DisplayOptions {
   bool virtualDesktop = true;
 };
 
-// Xvfb, and the prefix "display" (made once, under the build folder) with Wine's X11 driver and a
-// persistent server of its own, started with DISPLAY set. While the object lives, DISPLAY and
+// Xvfb, and the prefix "display" (made once, under the build folder) drawing on it through
+// Wine's X11 driver with a persistent server of its own. While the object lives, DISPLAY and
 // WINEPREFIX name them, so RunWindows, BackgroundRun and UiDriver work inside the session. The
 // shared prefix and its server are left alone: pending restart work there is never performed
 // by this session.
@@ -49,8 +49,6 @@ class DisplaySession {
  private:
   VirtualDisplay display_;
   std::unique_ptr<SeparatePrefix> prefix_;
-  std::string savedDisplay_;
-  bool hadDisplay_ = false;
   std::string error_;
 };
 

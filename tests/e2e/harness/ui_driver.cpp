@@ -75,8 +75,7 @@ std::string UiProgram(const std::string& name) {
 }
 
 std::string ArtefactPath(const std::string& name) {
-  const char* build = getenv("TOVIK_BUILD");
-  std::filesystem::path folder = std::filesystem::absolute(std::string(build && *build ? build : "build") + "/e2e-artefacts");
+  std::filesystem::path folder = std::filesystem::absolute(WinBuild() + "/../test-artifacts");
   std::filesystem::create_directories(folder);
   return (folder / name).string();
 }

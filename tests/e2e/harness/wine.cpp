@@ -264,7 +264,7 @@ bool DeleteRegistryValue(const std::string& key, const std::string& name) {
   return !ReadRegistryValue(key, name, &ignored);
 }
 
-SeparatePrefix::SeparatePrefix(const std::string& name, const PrefixGraphics& graphics) {
+SeparatePrefix::SeparatePrefix(const std::string& name) {
   const char* saved = getenv("WINEPREFIX");
   hadSaved_ = saved != nullptr;
   if (saved) saved_ = saved;
@@ -290,24 +290,13 @@ SeparatePrefix::SeparatePrefix(const std::string& name, const PrefixGraphics& gr
   // A server left over from an interrupted run would not be ours to configure.
   RunHost({"wineserver", "-k"});
   RunHost({"wineserver", "-w"});
-  if (graphics.driver != "null") {
-    const std::string explorer = "HKCU\\Software\\Wine\\Explorer";
-    bool set = RunHost({"wine", "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/d", graphics.driver, "/f"});
-    if (graphics.desktop.empty()) {
-      RunHost({"wine", "reg", "delete", explorer, "/v", "Desktop", "/f"});
-    } else {
-      set = set && RunHost({"wine", "reg", "add", explorer, "/v", "Desktop", "/d", "Default", "/f"}) &&
-            RunHost({"wine", "reg", "add", explorer + "\\Desktops", "/v", "Default", "/d", graphics.desktop, "/f"});
-    }
-    // The settings reach the prefix's files when the session that wrote them ends.
-    RunHost({"wineserver", "-w"});
-    if (!set) return;
-  }
   ok_ = StartServer();
 }
 
 SeparatePrefix::~SeparatePrefix() {
   RunHost({"wineserver", "-k"});
+  if (setDisplay_ && savedDisplay_.empty()) unsetenv("DISPLAY");
+  if (setDisplay_ && !savedDisplay_.empty()) setenv("DISPLAY", savedDisplay_.c_str(), 1);
   if (hadSaved_)
     setenv("WINEPREFIX", saved_.c_str(), 1);
   else
@@ -328,6 +317,24 @@ bool SeparatePrefix::MapDrive(char letter, const std::string& unixFolder, const 
   std::filesystem::create_directory_symlink(std::filesystem::absolute(unixFolder), link, error);
   if (error) return false;
   if (!RunHost({"wine", "reg", "add", "HKLM\\Software\\Wine\\Drives", "/v", drive, "/d", type, "/f"})) return false;
+  RunHost({"wineserver", "-k"});
+  RunHost({"wineserver", "-w"});
+  return StartServer();
+}
+
+bool SeparatePrefix::UseXDisplay(const std::string& display, const std::string& desktop) {
+  if (!setDisplay_) savedDisplay_ = Env("DISPLAY");
+  setDisplay_ = true;
+  setenv("DISPLAY", display.c_str(), 1);
+  if (!RunHost({"wine", "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/d", "x11", "/f"}))
+    return false;
+  const std::string explorer = "HKCU\\Software\\Wine\\Explorer";
+  if (desktop.empty()) {
+    RunHost({"wine", "reg", "delete", explorer, "/v", "Desktop", "/f"});  // fails when it is not there
+  } else if (!RunHost({"wine", "reg", "add", explorer, "/v", "Desktop", "/d", "Default", "/f"}) ||
+             !RunHost({"wine", "reg", "add", explorer + "\\Desktops", "/v", "Default", "/d", desktop, "/f"})) {
+    return false;
+  }
   RunHost({"wineserver", "-k"});
   RunHost({"wineserver", "-w"});
   return StartServer();

@@ -82,28 +82,27 @@ bool DeleteRegistryValue(const std::string& key, const std::string& name);
 // wineprefix-NAME and is made when missing. While the object lives, WINEPREFIX names it, so
 // everything above (DriveC, RunWindows, ...) works in it; it runs its own persistent server,
 // stopped by the destructor.
-//
-// How the prefix shows windows: Wine's null driver (windows and messages, nothing on any screen),
-// or "x11" on the X display that DISPLAY names when the object is made, optionally inside a
-// virtual desktop of the given size ("1024x768"), which every program of the session shares.
-struct PrefixGraphics {
-  std::string driver = "null";
-  std::string desktop;
-};
-
 class SeparatePrefix {
  public:
-  explicit SeparatePrefix(const std::string& name, const PrefixGraphics& graphics = {});
+  explicit SeparatePrefix(const std::string& name);
   ~SeparatePrefix();
   bool ok() const { return ok_; }
   // Makes drive letter (a to y) the host folder unixFolder, of the given type ("cdrom",
   // "floppy", "network" or "hd"), and restarts the session so that the type counts.
   bool MapDrive(char letter, const std::string& unixFolder, const std::string& type);
+  // Makes the prefix draw on the X display of that name (":N") in place of the null driver,
+  // and restarts the session on it; DISPLAY names it until the object goes. With a desktop size
+  // ("1024x768") every program of the session runs inside one virtual desktop window of that
+  // size (no window manager needed; activation and focus as on Windows); without one, each
+  // top-level window is an X window of its own.
+  bool UseXDisplay(const std::string& display, const std::string& desktop = "");
 
  private:
   bool StartServer();
   std::string saved_;
   bool hadSaved_ = false;
+  bool setDisplay_ = false;
+  std::string savedDisplay_;  // DISPLAY before UseXDisplay, empty when unset
   bool ok_ = false;
 };
 
