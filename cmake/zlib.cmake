@@ -13,8 +13,12 @@ add_library(zlib_static STATIC
   ${ZLIB_SOURCE_DIR}/adler32.c ${ZLIB_SOURCE_DIR}/zutil.c)
 target_include_directories(zlib_static SYSTEM PUBLIC ${ZLIB_SOURCE_DIR})
 target_compile_options(zlib_static PRIVATE -Os ${ZLIB_FLAGS})
-# The inner loop of inflate, where a large install spends its time: faster at -O2.
-set_source_files_properties(${ZLIB_SOURCE_DIR}/inffast.c PROPERTIES COMPILE_OPTIONS -O2)
+# The two loops a large install spends its time in, the inner loop of inflate and the checksum
+# of what it produced, at -O2: together about 800 bytes more than at -Os, for a sixth less time
+# inflating a large file (130 MiB/s against 108 under Wine, in memory, on the install benchmark's
+# data).
+set_source_files_properties(${ZLIB_SOURCE_DIR}/inffast.c ${ZLIB_SOURCE_DIR}/adler32.c
+  PROPERTIES COMPILE_OPTIONS -O2)
 
 # The compressor, for the Windows tests that pack their own items; never linked into a program.
 add_library(zlib_deflate_static STATIC
