@@ -14,9 +14,9 @@ add_library(zlib_static STATIC
 target_include_directories(zlib_static SYSTEM PUBLIC ${ZLIB_SOURCE_DIR})
 target_compile_options(zlib_static PRIVATE -Os ${ZLIB_FLAGS})
 # The two loops a large install spends its time in, the inner loop of inflate and the checksum
-# of what it produced, at -O2: together about 800 bytes more than at -Os, for a sixth less time
-# inflating a large file (130 MiB/s against 108 under Wine, in memory, on the install benchmark's
-# data).
+# of what it produced, at -O2: bench/inflate_speed under Wine, on the install benchmark's data,
+# measured 142 MiB/s this way, 103 with both at -Os (800 bytes smaller), and 142 with Debian's
+# prebuilt library; -O3 was no faster and 1.1 KB larger.
 set_source_files_properties(${ZLIB_SOURCE_DIR}/inffast.c ${ZLIB_SOURCE_DIR}/adler32.c
   PROPERTIES COMPILE_OPTIONS -O2)
 
