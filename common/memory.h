@@ -5,6 +5,12 @@
 
 // Zero-filled block of size bytes, or null.
 void* AllocateMemory(uint32_t size);
+
+// How tests reach the out-of-memory paths: when not negative, that many allocations succeed and
+// the next one fails; the hook is then negative (off) again.
+extern int g_allocationsBeforeFailure;
+// True when the hook makes this allocation fail (and turns itself off).
+bool AllocationFailsNow();
 void FreeMemory(void* block);
 
 template <typename T>

@@ -2,14 +2,8 @@
 
 #include <stdlib.h>
 
-// Tests can make the next allocations fail to reach the out-of-memory paths.
-int g_failAllocations = 0;
-
 void* AllocateMemory(uint32_t size) {
-  if (g_failAllocations > 0) {
-    --g_failAllocations;
-    return nullptr;
-  }
+  if (AllocationFailsNow()) return nullptr;
   return calloc(1, size ? size : 1);
 }
 

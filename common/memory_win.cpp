@@ -3,6 +3,7 @@
 #include <windows.h>
 
 void* AllocateMemory(uint32_t size) {
+  if (AllocationFailsNow()) return nullptr;
   HANDLE heap = GetProcessHeap();
   void* block = HeapAlloc(heap, HEAP_ZERO_MEMORY, size);
   if (!block) {

@@ -5,7 +5,9 @@
 #include "engine/file_loop.h"
 #include "engine/placement.h"
 #include "package/messages.h"
+#include "package/text_slots.h"
 #include "package/texts.h"
+#include "state/run_result.h"
 #include "state/run_state.h"
 
 bool AskOnDataError() {
@@ -13,14 +15,14 @@ bool AskOnDataError() {
   char* message = (char*)AllocateMemory(1024);
   bool proceed = false;
   if (message) {
-    FormatWithText(message, 1024, GetText(SectionMessages, 32), g_run.destination);
+    FormatWithText(message, 1024, GetText(Text::DataErrorQuestion), g_run.destination);
     // Where no one can be asked, a damaged file is not installed: the default answer is No.
     unsigned type = g_run.quietMode ? MessageYesNoDefaultNo : MessageYesNoQuestion;
     proceed = ShowMessage(message, type) == AnswerYes;
     FreeMemory(message);
   }
   if (!proceed) {
-    g_engine.runResultCode = 21;
+    g_engine.runResultCode = RunDataErrorRefused;
     SetErrorFileName(g_run.destination);
   }
   return proceed;

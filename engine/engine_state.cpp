@@ -3,4 +3,11 @@
 // As long as the destination buffer, so that a temporary name beside any destination fits.
 static char s_tempName[520];
 
-EngineState g_engine = {nullptr, -1, s_tempName, INVALID_FILE, 0, 0, false, false, false, nullptr, nullptr};
+static const EngineState StartState = {nullptr, -1, s_tempName, INVALID_FILE, 0, 0, false, false, false, nullptr, nullptr};
+
+EngineState g_engine = StartState;
+
+void ResetEngineState() {
+  g_engine = StartState;
+  s_tempName[0] = '\0';
+}

@@ -8,6 +8,13 @@
 // The file list keeps each entry's pending temporary name in its 32-bit pendingTemp field.
 static_assert(sizeof(void*) == 4, "FileEntry::pendingTemp holds a pointer");
 
+// The restart-needed flag.
+enum RestartNeed : int {
+  NoRestart = 0,
+  RestartNeeded = 1,
+  RestartAccepted = 16,  // the user accepted the restart dialog
+};
+
 struct EngineState {
   // File loop.
   FileEntry* currentEntry;
@@ -16,7 +23,7 @@ struct EngineState {
   FileHandle output;      // the temporary file being written
   int runResultCode;      // 0, or the index of the section-7 message that says why
   // Placement.
-  int restartNeeded;      // 0, 1; run control stores 16 once the user accepted the restart
+  int restartNeeded;      // RestartNeed; run control stores RestartAccepted
   // Run driver.
   bool runFlag;           // a run is in progress
   bool directoryAccepted;
@@ -27,6 +34,9 @@ struct EngineState {
 };
 
 extern EngineState g_engine;
+
+// Back to the state the program starts with (no entry, no temporary file, nothing run yet).
+void ResetEngineState();
 
 // The pending temporary name of an entry (null when none) and its setter.
 inline char* PendingTempOf(const FileEntry* entry) { return (char*)(uintptr_t)entry->pendingTemp; }

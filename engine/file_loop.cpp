@@ -16,8 +16,10 @@
 #include "package/messages.h"
 #include "package/store.h"
 #include "package/stream.h"
+#include "package/text_slots.h"
 #include "package/texts.h"
 #include "package/volumes.h"
+#include "state/run_result.h"
 #include "state/run_state.h"
 #include "shell/components.h"
 #include "shell/fonts.h"
@@ -47,10 +49,10 @@ int MapStreamError(int kind, const char* readName, const char* writeName) {
   int code;
   const char* name = readName;
   switch (kind) {
-    case StreamOutOfMemory: code = 12; break;
-    case StreamReadFailed: code = 18; break;
-    case StreamWriteFailed: code = 19; name = writeName; break;
-    default: code = 31; break;
+    case StreamOutOfMemory: code = RunOutOfMemory; break;
+    case StreamReadFailed: code = RunCannotReadData; break;
+    case StreamWriteFailed: code = RunCannotWriteFile; name = writeName; break;
+    default: code = RunInvalidData; break;
   }
   SetErrorFileName(name ? name : "");
   return code;
@@ -106,12 +108,12 @@ void ResetFileLoop() {
 
 bool AskForDisk(int diskNumber) {
   char text[1024];
-  FormatWithNumber(text, sizeof text, GetText(SectionMessages, 28), diskNumber);
+  FormatWithNumber(text, sizeof text, GetText(Text::InsertDisk), diskNumber);
   if (ShowMessage(text, MessageOkCancelInformation) == AnswerOk) return true;
-  const char* confirm = GetText(SectionMessages, 13);
+  const char* confirm = GetText(Text::CancelInstallQuestion);
   if (confirm[0] && ShowMessage(confirm, MessageYesNoQuestion) != AnswerYes) return true;
   g_wizard.wizardResult = ResultCancel;
-  g_engine.runResultCode = 15;
+  g_engine.runResultCode = RunCancelled;
   AbortRun();
   g_wizard.userCancelled = true;
   return false;
@@ -193,15 +195,15 @@ static int FillTemporaryFile(const FileEntry* entry, bool isUninstaller, uint32_
   if (isUninstaller && g_package.uninstallerImage &&
       WriteExact(g_engine.output, g_package.uninstallerImage, g_package.uninstallerImageSize) != WriteOk) {
     SetErrorFileName(name);
-    return 19;
+    return RunCannotWriteFile;
   }
   int seek = SeekToEntryData(entry->dataOffset);
-  // 15 means the user gave up at the disk prompt; without a prompt a missing volume is a read
-  // failure like any other.
-  if (seek == 15 && g_wizard.wizardResult == ResultCancel) return seek;
+  // The user gave up at the disk prompt; without a prompt a missing volume is a read failure like
+  // any other.
+  if (seek == RunCancelled && g_wizard.wizardResult == ResultCancel) return seek;
   if (seek != 0 || g_stream.data.handle == INVALID_FILE) {
     SetErrorFileName(name);
-    return 18;
+    return RunCannotReadData;
   }
   int unpacked = UnpackToFile(g_engine.output, &g_stream.data.handle, entry->storedLength, count, sum);
   if (g_wizard.wizardResult == ResultCancel) return -1;
@@ -224,7 +226,7 @@ static void PlaceTemporaryFile(FileEntry* entry, bool inUse) {
     uint32_t length = (uint32_t)TextLength(g_engine.tempName) + 1;
     char* pending = (char*)AllocateMemory(length);
     if (!pending) {
-      g_engine.runResultCode = 12;
+      g_engine.runResultCode = RunOutOfMemory;
       SetErrorFileName(FindEntryString(entry, StringName));
       return;
     }
@@ -244,7 +246,7 @@ static void PlaceTemporaryFile(FileEntry* entry, bool inUse) {
     ReplaceNow(entry, g_engine.tempName);
   }
   if (entry->status == FileStatus::CannotReplace) {
-    g_engine.runResultCode = 22;
+    g_engine.runResultCode = RunAccessDenied;
     SetErrorFileName(destination);
     return;
   }
@@ -298,11 +300,11 @@ int InstallNextEntry() {
   if (!write) {
     entry->status = FileStatus::Unchanged;
   } else {
-    if (GetText(PageProgress, 2)[0] && g_engine.showCurrentFile) g_engine.showCurrentFile(destination);
+    if (GetText(Text::ProgressFileLabel)[0] && g_engine.showCurrentFile) g_engine.showCurrentFile(destination);
     CreateFoldersOf(destination);
     g_engine.output = CreateTemporaryFile(g_engine.tempName, DestinationCapacity, destination);
     if (g_engine.output == INVALID_FILE) {
-      g_engine.runResultCode = 17;
+      g_engine.runResultCode = RunCannotCreateFile;
       SetErrorFileName(g_engine.tempName);
       g_engine.tempName[0] = '\0';  // the name was never ours: nothing is to be deleted
       return StopRun();

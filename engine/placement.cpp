@@ -12,6 +12,7 @@
 #include "engine/restart_schedule.h"
 #include "engine/run_report.h"
 #include "package/texts.h"
+#include "state/run_result.h"
 #include "state/run_state.h"
 #include "shell/components.h"
 #include "shell/fonts.h"
@@ -96,7 +97,7 @@ static void ForgetPending(FileEntry* entry, bool deleteFile) {
 }
 
 static void FailDeferred(FileEntry* entry) {
-  g_engine.runResultCode = 22;
+  g_engine.runResultCode = RunAccessDenied;
   SetErrorFileName(g_run.destination);
   LogEntryFailure();
   ForgetPending(entry, true);

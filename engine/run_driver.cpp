@@ -14,11 +14,14 @@
 #include "package/messages.h"
 #include "package/store.h"
 #include "package/stream.h"
+#include "package/text_slots.h"
 #include "package/texts.h"
 #include "package/volumes.h"
+#include "state/run_result.h"
 #include "state/run_state.h"
 #include "shell/actions.h"
 #include "shell/shortcuts.h"
+#include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
 
 static bool FolderExists(const char* path) {
@@ -29,22 +32,22 @@ static bool FolderExists(const char* path) {
 int CheckInstallDirectory() {
   char* directory = g_run.installDirectory;
   RemoveBackslash(directory);
-  if (!directory[0]) return 5;
+  if (!directory[0]) return RunInvalidDirectory;
   DWORD n = GetFullPathNameA(directory, PathCapacity, g_run.destination, NULL);
   if (n > 0 && n < PathCapacity) CopyText(directory, PathCapacity, g_run.destination);
   if (SetCurrentDirectoryA(directory)) {
     AddBackslash(directory, PathCapacity);
     return 0;
   }
-  const char* question = GetText(SectionMessages, 6);
-  if (question[0] && ShowMessage(question, MessageYesNoQuestion) != AnswerYes) return -1;
+  const char* question = GetText(Text::CreateFolderQuestion);
+  if (question[0] && ShowMessage(question, MessageYesNoQuestion) != AnswerYes) return RunFolderDeclined;
   AddBackslash(directory, PathCapacity);
   if (g_package.previewMode) return 0;
   CreateFolderPath(directory);
   RemoveBackslash(directory);
   bool exists = FolderExists(directory);
   AddBackslash(directory, PathCapacity);
-  return exists ? 0 : 5;
+  return exists ? RunSucceeded : RunInvalidDirectory;
 }
 
 // Before anything is written, the version rules of every entry that carries them: an entry
@@ -72,7 +75,7 @@ bool PrepareRun() {
     g_engine.runResultCode = CheckInstallDirectory();
     if (g_engine.runResultCode != 0) return false;
     if (EstimateSpace()) {
-      g_engine.runResultCode = 11;
+      g_engine.runResultCode = RunNotEnoughSpace;
       return false;
     }
     g_engine.directoryAccepted = true;
@@ -80,7 +83,7 @@ bool PrepareRun() {
   ScanVersions();
   CopyText(g_run.packagePath, PathCapacity, g_run.sourcePath);
   if (!OpenDataStream()) {
-    g_engine.runResultCode = 16;
+    g_engine.runResultCode = RunCannotOpenPackage;
     SetErrorFileName(g_run.packagePath);
     return false;
   }
@@ -90,18 +93,9 @@ bool PrepareRun() {
   return true;
 }
 
-static void DispatchWaitingMessages() {
-  MSG message;
-  while (PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE)) {
-    if (!GetMessageA(&message, NULL, 0, 0)) return;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
 void RunInstall() {
   if (!PrepareRun()) return;
-  while (InstallNextEntry() == 1) DispatchWaitingMessages();
+  while (InstallNextEntry() == 1) PumpWizardMessages(false);
   FinishRun();
 }
 

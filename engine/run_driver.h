@@ -16,8 +16,8 @@ void FinishRun();
 void AbortRun();
 void RemovePendingTemps();
 
-// 0 when the install directory is usable (it then ends with a backslash), 5 when invalid, -1 when
-// the user declined to create it.
+// A run result code: RunSucceeded when the install directory is usable (it then ends with a
+// backslash), RunInvalidDirectory, or RunFolderDeclined when the user declined to create it.
 int CheckInstallDirectory();
 // True when the free space of the install directory's drive is not enough.
 bool EstimateSpace();

@@ -232,3 +232,31 @@ void RememberInstallDirectory() {
   if (flags & SettingsFlags::RememberDirInIni) RememberInIni(g_run.installDirectory);
   AddBackslash(g_run.installDirectory, PathCapacity);
 }
+
+void OpenShortcutChunk(ShortcutChunk& chunk) {
+  if (chunk.file == INVALID_FILE || chunk.open) return;
+  chunk.open = true;
+  chunk.start = FilePosition(chunk.file);
+  ChunkHeader header = {UninstallShortcutList, 0, 0};
+  uint32_t count = 0;
+  if (WriteExact(chunk.file, &header, sizeof header) != WriteOk || WriteExact(chunk.file, &count, sizeof count) != WriteOk)
+    LogLine("Uninstall data: a write failed");
+}
+
+void CloseShortcutChunk(ShortcutChunk& chunk) {
+  if (!chunk.open) return;
+  uint32_t end = FilePosition(chunk.file);
+  ChunkHeader header = {UninstallShortcutList, 0, end - chunk.start - (uint32_t)sizeof(ChunkHeader)};
+  SeekTo(chunk.file, chunk.start);
+  if (WriteExact(chunk.file, &header, sizeof header) != WriteOk || WriteExact(chunk.file, &chunk.count, sizeof chunk.count) != WriteOk)
+    LogLine("Uninstall data: a write failed");
+  SeekTo(chunk.file, end);
+}
+
+void WriteShortcutRecord(FileHandle file, uint8_t depth, const char* folder, const char* savedFolder,
+                         const char* fileName) {
+  if (WriteExact(file, &depth, 1) != WriteOk) LogLine("Uninstall data: a write failed");
+  WriteCountedString(file, folder);
+  WriteCountedString(file, savedFolder);
+  WriteCountedString(file, fileName);
+}

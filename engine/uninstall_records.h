@@ -10,5 +10,20 @@ void WriteUninstallData(const char* uninstallerPath);
 void WriteFileRecord(FileHandle file, unsigned options);
 // u16 length and the bytes of text (no terminator).
 void WriteCountedString(FileHandle file, const char* text);
+
+// Chunk 4662 of the shortcuts: opened at the first entry that names a shortcut, completed after
+// the last one. Without a file (INVALID_FILE) nothing is written.
+struct ShortcutChunk {
+  FileHandle file;
+  bool open;
+  uint32_t start;  // file position of the chunk header
+  uint32_t count;
+};
+void OpenShortcutChunk(ShortcutChunk& chunk);
+void CloseShortcutChunk(ShortcutChunk& chunk);
+// One ShortcutRecord: the link's folder depth below its special folder, its folder, the folder
+// the system saved it in, and its file name.
+void WriteShortcutRecord(FileHandle file, uint8_t depth, const char* folder, const char* savedFolder,
+                         const char* fileName);
 void WriteUninstallEntry();
 void RememberInstallDirectory();

@@ -9,6 +9,7 @@
 #include "engine/path_macros.h"
 #include "engine/placement.h"
 #include "package/messages.h"
+#include "package/text_slots.h"
 #include "package/texts.h"
 #include "state/run_state.h"
 
@@ -56,7 +57,7 @@ static bool MayOverwrite(const FileEntry* entry, const VersionBlock* version, co
   UINT length = 0;
   if ((entry->flags & FileFlags::CheckVersion) && library.query(info, "\\", (void**)&fixed, &length) &&
       fixed && length >= sizeof *fixed && IsNewer(fixed, version)) {
-    const char* question = GetText(SectionMessages, 29);
+    const char* question = GetText(Text::NewerVersionQuestion);
     if (!question[0] || !AgreesToOverwrite(message, question)) return false;
   }
   WORD* translation = nullptr;
@@ -65,7 +66,7 @@ static bool MayOverwrite(const FileEntry* entry, const VersionBlock* version, co
       length >= sizeof(WORD) && translation[0] != version->language) {
     // Asked even when the package has no text for it: a file of another language is not
     // replaced without a word.
-    if (!AgreesToOverwrite(message, GetText(SectionMessages, 30))) return false;
+    if (!AgreesToOverwrite(message, GetText(Text::OtherLanguageQuestion))) return false;
   }
   return true;
 }

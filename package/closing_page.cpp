@@ -1,5 +1,7 @@
 // The closing page is the program's own: one read-only rich-text control, id 100, that fills the
 // page 8 pixels in from the left and top.
+#include <stddef.h>
+
 #include "package/store.h"
 
 namespace {
@@ -7,6 +9,7 @@ struct ClosingPage {
   PageTemplate page;
   ControlTemplate message;  // right after the template, as bodyControlOffset says
 };
+static_assert(offsetof(ClosingPage, message) == sizeof(PageTemplate), "the message follows its template");
 
 // Window styles, spelled out because this file builds on the host too.
 constexpr uint32_t ChildVisible = 0x40000000 | 0x10000000;  // WS_CHILD | WS_VISIBLE

@@ -349,13 +349,17 @@ struct LayoutRecord {
   uint32_t pageTemplateOffsets[11];
 };
 static_assert(sizeof(LayoutRecord) == 170, "LayoutRecord");
+static_assert(offsetof(LayoutRecord, backColour) == 4, "LayoutRecord");
+static_assert(offsetof(LayoutRecord, backColourEnd) == 8, "LayoutRecord");
 static_assert(offsetof(LayoutRecord, frameWidth) == 12, "LayoutRecord");
+static_assert(offsetof(LayoutRecord, frameHeight) == 16, "LayoutRecord");
 static_assert(offsetof(LayoutRecord, frameFlags) == 20, "LayoutRecord");
 static_assert(offsetof(LayoutRecord, frameFont) == 24, "LayoutRecord");
 static_assert(offsetof(LayoutRecord, barColour) == 84, "LayoutRecord");
 static_assert(offsetof(LayoutRecord, barHeight) == 88, "LayoutRecord");
 static_assert(offsetof(LayoutRecord, barControlCount) == 92, "LayoutRecord");
 static_assert(offsetof(LayoutRecord, barControlOffset) == 96, "LayoutRecord");
+static_assert(offsetof(LayoutRecord, reserved100) == 100, "LayoutRecord");
 static_assert(offsetof(LayoutRecord, pageTemplateOffsets) == 126, "LayoutRecord");
 
 namespace LayoutFlags {
@@ -395,8 +399,15 @@ struct PageTemplate {
   uint32_t headerControlOffset;
 };
 static_assert(sizeof(PageTemplate) == 56, "PageTemplate");
+static_assert(offsetof(PageTemplate, pageColour) == 4, "PageTemplate");
+static_assert(offsetof(PageTemplate, pageTextColour) == 8, "PageTemplate");
+static_assert(offsetof(PageTemplate, editColour) == 12, "PageTemplate");
 static_assert(offsetof(PageTemplate, sideWidth) == 16, "PageTemplate");
+static_assert(offsetof(PageTemplate, sideColour) == 20, "PageTemplate");
+static_assert(offsetof(PageTemplate, sideImage) == 24, "PageTemplate");
 static_assert(offsetof(PageTemplate, headerHeight) == 28, "PageTemplate");
+static_assert(offsetof(PageTemplate, headerColour) == 32, "PageTemplate");
+static_assert(offsetof(PageTemplate, headerTextColour) == 36, "PageTemplate");
 static_assert(offsetof(PageTemplate, headerImage) == 40, "PageTemplate");
 static_assert(offsetof(PageTemplate, bodyControlCount) == 44, "PageTemplate");
 static_assert(offsetof(PageTemplate, headerControlCount) == 46, "PageTemplate");
@@ -427,10 +438,12 @@ struct ControlTemplate {
   int32_t bottom;
 };
 static_assert(sizeof(ControlTemplate) == 32, "ControlTemplate");
+static_assert(offsetof(ControlTemplate, id) == 2, "ControlTemplate");
 static_assert(offsetof(ControlTemplate, style) == 4 && offsetof(ControlTemplate, exStyle) == 8,
               "ControlTemplate");
 static_assert(offsetof(ControlTemplate, controlFlags) == 12, "ControlTemplate");
-static_assert(offsetof(ControlTemplate, left) == 16 && offsetof(ControlTemplate, bottom) == 28,
+static_assert(offsetof(ControlTemplate, left) == 16 && offsetof(ControlTemplate, top) == 20, "ControlTemplate");
+static_assert(offsetof(ControlTemplate, right) == 24 && offsetof(ControlTemplate, bottom) == 28,
               "ControlTemplate");
 
 enum ControlKind : uint16_t {

@@ -4,6 +4,7 @@
 //   [signature][u16 id][u16 kind][u32 size][payload] ... [u16 32639][u16 kind][u32 L0][u32 L0][L0 bytes]
 #include <string.h>
 
+#include "common/failure_reason.h"
 #include "common/memory.h"
 #include "common/text.h"
 #include "package/background_choice.h"
@@ -13,6 +14,7 @@
 #include "package/screen_size.h"
 #include "package/store.h"
 #include "package/stream.h"
+#include "package/text_slots.h"
 #include "package/texts.h"
 #include "state/run_state.h"
 
@@ -30,7 +32,11 @@ struct Walk {
 // Reads a record that the package holds once; a second chunk of the same kind is damage.
 bool KeepOnce(Walk& walk, const ChunkHeader& header, uint8_t* existing, uint8_t** record,
               uint32_t* size) {
-  return existing == nullptr && ReadChunk(walk.file, header, record, size) == ChunkOk;
+  if (existing) {
+    SetFailureReason("a second chunk of this kind; the package holds one");
+    return false;
+  }
+  return ReadChunk(walk.file, header, record, size) == ChunkOk;
 }
 
 bool LoadLayout(Walk& walk, const ChunkHeader& header) {
@@ -71,7 +77,10 @@ bool LoadUninstallerImage(Walk& walk, const ChunkHeader& header) {
 
 // The screen decides which of the ChunkBackground chunks that follow is loaded.
 bool ChooseBackground(Walk& walk, const ChunkHeader& header) {
-  if (walk.resolutionsSeen) return false;
+  if (walk.resolutionsSeen) {
+    SetFailureReason("a second resolution list; the package holds one");
+    return false;
+  }
   walk.resolutionsSeen = true;
   uint8_t* record = nullptr;
   uint32_t size = 0;
@@ -112,14 +121,20 @@ void CompletePageSequence(SettingsRecord* settings) {
 
 // Each ChunkSettings opens a language set: its record, its texts and its default directory.
 bool OpenLanguageSet(Walk& walk, const ChunkHeader& header) {
-  if (g_package.languageCount == MaxLanguageSets) return false;
+  if (g_package.languageCount == MaxLanguageSets) {
+    SetFailureReasonWithNumber("more than %u language sets", MaxLanguageSets);
+    return false;
+  }
   LanguageSet& set = g_package.languages[g_package.languageCount++];
   uint8_t* record = nullptr;
   if (ReadChunk(walk.file, header, &record, &set.settingsSize) != ChunkOk) return false;
   set.settings = (SettingsRecord*)record;
   if (!CheckSettings(set)) return false;
   set.defaultDirectory = (char*)AllocateMemory(PathCapacity);
-  if (!set.defaultDirectory) return false;
+  if (!set.defaultDirectory) {
+    SetFailureReasonWithNumber("out of memory for the default directory (%u bytes)", PathCapacity);
+    return false;
+  }
   ResolveDefaultDirectory(set);
   CopyText(set.defaultDirectory, PathCapacity, g_run.installDirectory);
   CompletePageSequence(set.settings);
@@ -128,7 +143,11 @@ bool OpenLanguageSet(Walk& walk, const ChunkHeader& header) {
 
 // The file list and the uninstall block belong to the language set opened last.
 LanguageSet* CurrentSet() {
-  return g_package.languageCount > 0 ? &g_package.languages[g_package.languageCount - 1] : nullptr;
+  if (g_package.languageCount == 0) {
+    SetFailureReason("it comes before any settings chunk, which opens a language set");
+    return nullptr;
+  }
+  return &g_package.languages[g_package.languageCount - 1];
 }
 
 bool LoadFileList(Walk& walk, const ChunkHeader& header) {
@@ -147,8 +166,10 @@ bool LoadUninstallBlock(Walk& walk, const ChunkHeader& header) {
 bool ReadPreview(Walk& walk, const ChunkHeader& header) {
   PreviewRecord preview;
   if ((header.kind & ChunkKind::Compressed) || header.size != sizeof(preview) ||
-      ReadExact(walk.file, &preview, sizeof(preview)) != ReadOk)
+      ReadExact(walk.file, &preview, sizeof(preview)) != ReadOk) {
+    SetFailureReasonWithNumber("the preview record is not %u stored bytes", sizeof(preview));
     return false;
+  }
   g_package.previewMode = true;
   g_package.previewPage = preview.previewPage;
   walk.previewLanguage = preview.languageIndex;
@@ -161,8 +182,11 @@ bool ReadPreview(Walk& walk, const ChunkHeader& header) {
 bool ReadDataStreamOrigin(Walk& walk, const ChunkHeader& header) {
   uint32_t origin = FilePosition(walk.file);
   uint32_t length;
-  if ((header.kind & ChunkKind::Compressed) || ReadExact(walk.file, &length, sizeof(length)) != ReadOk)
+  if ((header.kind & ChunkKind::Compressed) || ReadExact(walk.file, &length, sizeof(length)) != ReadOk) {
+    SetFailureReasonWithNumber("the data stream's header at offset %u is cut short or marked compressed",
+                               origin - (uint32_t)sizeof(ChunkHeader));
     return false;
+  }
   g_package.dataStreamOrigin = origin;
   g_package.dataStreamLength = length;
   g_stream.data.volumeNumber = 0;
@@ -172,11 +196,29 @@ bool ReadDataStreamOrigin(Walk& walk, const ChunkHeader& header) {
 
   uint64_t fileSize = FileSize(walk.file);
   uint64_t dataEnd = (uint64_t)origin + sizeof(length);
+  uint64_t expected = walk.continuation ? dataEnd : dataEnd + length;
   if (walk.continuation)
     walk.complete = walk.complete || fileSize == dataEnd;
   else
-    walk.complete = walk.complete || fileSize >= dataEnd + length;
+    walk.complete = walk.complete || fileSize >= expected;
+  if (!walk.complete) {
+    FormatArg a[3] = {UnsignedArg((uint32_t)(expected - dataEnd)), UnsignedArg((uint32_t)dataEnd),
+                      UnsignedArg((uint32_t)(fileSize > dataEnd ? fileSize - dataEnd : 0))};
+    SetFailureReason(walk.continuation
+                         ? "the continuation copy must end with the data stream's length field: %u bytes "
+                           "expected after offset %u, %u found"
+                         : "the data stream is shorter than it must be: %u bytes expected after offset %u, "
+                           "%u found",
+                     a, 3);
+  }
   return true;
+}
+
+// The reason a record check or ReadChunk gave, with the chunk in front.
+bool RefuseChunk(const ChunkHeader& header, uint32_t offset) {
+  FormatArg a[3] = {UnsignedArg(header.id), UnsignedArg(offset), TextArg(FailureReason())};
+  SetFailureReason(FailureReason()[0] ? "chunk %u at offset %u: %s" : "chunk %u at offset %u is damaged", a, 3);
+  return false;
 }
 
 bool HandleChunk(Walk& walk, const ChunkHeader& header) {
@@ -201,13 +243,25 @@ bool WalkChunks(Walk& walk) {
   uint32_t start = FindPackageStart(walk.file);
   if (start == 0 || !SeekTo(walk.file, start)) return false;
   while (true) {
+    uint32_t offset = FilePosition(walk.file);
     ChunkHeader header;
-    if (ReadExact(walk.file, &header, sizeof(header)) != ReadOk) return false;
+    if (ReadExact(walk.file, &header, sizeof(header)) != ReadOk) {
+      SetFailureReasonWithNumber("the chunk chain ends at offset %u without the data stream", offset);
+      return false;
+    }
     if (header.id == ChunkDataStream) return ReadDataStreamOrigin(walk, header);
     if (header.size == 0) continue;
     uint64_t next = (uint64_t)FilePosition(walk.file) + header.size;
-    if (next > 0xFFFFFFFFu || !HandleChunk(walk, header) || !SeekTo(walk.file, (uint32_t)next))
-      return false;
+    if (next > 0xFFFFFFFFu) {
+      SetFailureReasonWithNumber("its size of %u bytes runs past 4 GiB", header.size);
+      return RefuseChunk(header, offset);
+    }
+    ClearFailureReason();
+    if (!HandleChunk(walk, header)) return RefuseChunk(header, offset);
+    if (!SeekTo(walk.file, (uint32_t)next)) {
+      SetFailureReasonWithNumber("its %u bytes run past the end of the file", header.size);
+      return RefuseChunk(header, offset);
+    }
   }
 }
 
@@ -217,13 +271,20 @@ bool LoadPackage() {
   FreePackage();
   CopyText(g_run.packagePath, PathCapacity, g_run.sourcePath);
   g_run.installDirectory[0] = '\0';  // the first language set starts from an empty directory
+  ClearFailureReason();
   FileHandle file = OpenForReading(g_run.packagePath);
-  if (file == INVALID_FILE) return false;
+  if (file == INVALID_FILE) {
+    FormatArg path = TextArg(g_run.packagePath);
+    SetFailureReason("the package file %s cannot be opened", &path, 1);
+    return false;
+  }
 
   Walk walk = {file, g_run.continuationLanguage != 0, -1, false, 0, false};
   bool read = WalkChunks(walk);
   CloseFile(file);
   // A package without a language set has no texts and no settings: it cannot be run.
+  if (read && g_package.languageCount == 0)
+    SetFailureReasonWithNumber("no settings chunk (%u), so no language set with texts and settings", ChunkSettings);
   if (!read || g_package.languageCount == 0) {
     FreePackage();
     return false;
@@ -231,7 +292,7 @@ bool LoadPackage() {
   SelectLanguage(walk.previewLanguage);
   if (!walk.complete) {
     // A preview package is always complete, so the truncated-download message needs no test of it.
-    const char* message = GetText(SectionMessages, 31);
+    const char* message = GetText(Text::IncompletePackage);
     if (message[0]) ShowMessage(message, MessageInformation);
     FreePackage();
     return false;

@@ -1,12 +1,12 @@
 #include "package/messages.h"
 
 #include "common/seams.h"
+#include "package/text_slots.h"
 #include "package/texts.h"
-#include "state/wizard_state.h"
+#include "state/wizard_hooks.h"
 
 int ShowMessage(const char* text, unsigned type) {
-  void* owner = g_wizard.wizardFrame ? g_wizard.wizardFrame : g_wizard.backgroundWindow;
-  return g_seams.messageBox(owner, text, GetText(SectionMessages, 0), type);
+  return g_seams.messageBox(MessageOwnerWindow(), text, GetText(Text::Caption), type);
 }
 
 bool AskThenInform(int questionIndex, int informationIndex) {

@@ -2,10 +2,25 @@
 
 #include <string.h>
 
+#include "common/failure_reason.h"
+
 // count items of itemSize bytes from offset lie inside a record of size bytes. Counted in 64 bits,
 // so that no product of package values can wrap.
 static bool RunFits(uint32_t size, uint64_t offset, uint64_t count, uint64_t itemSize) {
   return offset + count * itemSize <= size;
+}
+
+// Each refusal says which field failed and where; the loader adds the chunk.
+static bool Refuse(const char* what, uint32_t offset) {
+  FormatArg a = UnsignedArg(offset);
+  SetFailureReason(what, &a, 1);
+  return false;
+}
+
+static bool RefuseShort(const char* record, uint32_t size, uint32_t needed) {
+  FormatArg a[3] = {TextArg(record), UnsignedArg(size), UnsignedArg(needed)};
+  SetFailureReason("the %s is %u bytes, shorter than its %u fixed bytes", a, 3);
+  return false;
 }
 
 static bool HoldsText(const uint8_t* record, uint32_t size, uint32_t offset) {
@@ -27,19 +42,27 @@ static bool ControlRunFits(uint32_t size, uint64_t base, uint32_t offset, uint32
 }
 
 bool CheckLayout(const uint8_t* record, uint32_t size, const PageTemplate* templates[PageKindCount]) {
-  if (size < sizeof(LayoutRecord)) return false;
+  if (size < sizeof(LayoutRecord)) return RefuseShort("layout record", size, sizeof(LayoutRecord));
   const LayoutRecord* layout = (const LayoutRecord*)record;
-  if (!FaceNameTerminated(layout->frameFont)) return false;
-  if (!ControlRunFits(size, 0, layout->barControlOffset, layout->barControlCount)) return false;
+  if (!FaceNameTerminated(layout->frameFont))
+    return Refuse("frameFont: the face name at offset %u is not terminated",
+                  offsetof(LayoutRecord, frameFont) + offsetof(PackedLogFont, faceName));
+  if (!ControlRunFits(size, 0, layout->barControlOffset, layout->barControlCount))
+    return Refuse("barControlOffset: the button bar's control templates at offset %u run past the record",
+                  layout->barControlOffset);
   for (int kind = 0; kind < PageClosing; ++kind) {
     uint32_t offset = layout->pageTemplateOffsets[kind];
     templates[kind] = nullptr;
     if (offset == 0) continue;
-    if (!RunFits(size, offset, 1, sizeof(PageTemplate))) return false;
+    if (!RunFits(size, offset, 1, sizeof(PageTemplate)))
+      return Refuse("pageTemplateOffsets: a page template at offset %u runs past the record", offset);
     const PageTemplate* page = (const PageTemplate*)(record + offset);
-    if (!ControlRunFits(size, offset, page->bodyControlOffset, page->bodyControlCount) ||
-        !ControlRunFits(size, offset, page->headerControlOffset, page->headerControlCount))
-      return false;
+    if (!ControlRunFits(size, offset, page->bodyControlOffset, page->bodyControlCount))
+      return Refuse("bodyControlOffset: the control templates of the page template at offset %u run past the record",
+                    offset);
+    if (!ControlRunFits(size, offset, page->headerControlOffset, page->headerControlCount))
+      return Refuse("headerControlOffset: the header templates of the page template at offset %u run past the record",
+                    offset);
     templates[kind] = page;
   }
   // The file's own slot 10 is never used: the closing page is the program's.
@@ -64,32 +87,44 @@ static bool PackedBitmapFits(const uint8_t* bitmap, uint32_t available) {
 }
 
 bool CheckPageImages(const uint8_t* record, uint32_t size) {
-  if (size < 4) return false;
+  if (size < 4) return RefuseShort("page image list", size, 4);
   uint32_t count = ReadU32(record);
-  if (!RunFits(size, 4, count, 4)) return false;
+  if (!RunFits(size, 4, count, 4)) return Refuse("count: %u image offsets do not fit the record", count);
   for (uint32_t n = 1; n <= count; ++n) {
     uint32_t offset = ReadU32(record + 4 * n);
-    if (offset >= size || !PackedBitmapFits(record + offset, size - offset)) return false;
+    if (offset >= size || !PackedBitmapFits(record + offset, size - offset))
+      return Refuse("the bitmap at offset %u is not a whole uncompressed bitmap inside the record", offset);
   }
   return true;
 }
 
 bool CheckBackground(const uint8_t* record, uint32_t size) {
   constexpr uint32_t fileHeader = offsetof(BackgroundBitmap, info);
-  return size >= sizeof(BackgroundBitmap) && PackedBitmapFits(record + fileHeader, size - fileHeader);
+  if (size < sizeof(BackgroundBitmap)) return RefuseShort("background bitmap", size, sizeof(BackgroundBitmap));
+  if (!PackedBitmapFits(record + fileHeader, size - fileHeader))
+    return Refuse("info: the bitmap at offset %u is not a whole uncompressed bitmap inside the record", fileHeader);
+  return true;
 }
 
-bool CheckTitle(const uint8_t* record, uint32_t size) { return memchr(record, 0, size) != nullptr; }
+bool CheckTitle(const uint8_t* record, uint32_t size) {
+  return memchr(record, 0, size) != nullptr || Refuse("the title is not terminated inside its %u bytes", size);
+}
 
 bool CheckWindowSettings(const uint8_t* record, uint32_t size) {
-  return size >= sizeof(WindowSettings) && FaceNameTerminated(((const WindowSettings*)record)->font);
+  if (size < sizeof(WindowSettings)) return RefuseShort("window settings record", size, sizeof(WindowSettings));
+  if (!FaceNameTerminated(((const WindowSettings*)record)->font))
+    return Refuse("font: the face name at offset %u is not terminated",
+                  offsetof(WindowSettings, font) + offsetof(PackedLogFont, faceName));
+  return true;
 }
 
 bool CheckResolutions(const uint8_t* record, uint32_t size) {
-  if (size < 4) return false;
+  if (size < 4) return RefuseShort("resolution list", size, 4);
   int32_t count;
   memcpy(&count, record, sizeof(count));
-  return count <= 0 || RunFits(size, 4, (uint32_t)count, sizeof(Resolution));
+  if (count > 0 && !RunFits(size, 4, (uint32_t)count, sizeof(Resolution)))
+    return Refuse("count: %u entries do not fit the record", (uint32_t)count);
+  return true;
 }
 
 // [u16 count][count NUL-terminated texts]: every text ends inside the record.
@@ -108,19 +143,27 @@ static bool SectionFits(const uint8_t* record, uint32_t size, uint32_t offset) {
 bool CheckSettings(LanguageSet& set) {
   const uint8_t* record = (const uint8_t*)set.settings;
   uint32_t size = set.settingsSize;
-  if (size < sizeof(SettingsRecord)) return false;
+  if (size < sizeof(SettingsRecord)) return RefuseShort("settings record", size, sizeof(SettingsRecord));
   for (int field = 0; field < 8; ++field) {
     uint32_t offset = ReadU32(record + SettingsTextFieldOffsets[field]);
     set.texts[field] = nullptr;
     if (offset == 0) continue;
-    if (!HoldsText(record, size, offset)) return false;
+    if (!HoldsText(record, size, offset)) {
+      FormatArg a[2] = {UnsignedArg(SettingsTextFieldOffsets[field]), UnsignedArg(offset)};
+      SetFailureReason("the text field at offset %u names offset %u, which holds no terminated text", a, 2);
+      return false;
+    }
     set.texts[field] = (const char*)record + offset;
   }
   for (int section = 0; section < TextSectionCount; ++section) {
     uint32_t offset = set.settings->textSectionOffsets[section];
     set.sections[section] = nullptr;
     if (offset == 0) continue;
-    if (!SectionFits(record, size, offset)) return false;
+    if (!SectionFits(record, size, offset)) {
+      FormatArg a[2] = {NumberArg(section), UnsignedArg(offset)};
+      SetFailureReason("textSectionOffsets: text section %d at offset %u runs past the record", a, 2);
+      return false;
+    }
     set.sections[section] = record + offset;
   }
   return true;
@@ -133,19 +176,30 @@ static uint32_t FixedPartOf(const FileEntry* entry) {
   return bytes;
 }
 
+static bool RefuseEntry(const char* what, uint32_t index, uint32_t offset) {
+  FormatArg a[2] = {UnsignedArg(index), UnsignedArg(offset)};
+  SetFailureReason(what, a, 2);
+  return false;
+}
+
+// recordSize alone says where the next record starts: bytes after the last string (padding, or
+// fields a later writer adds) are allowed. The strings are read within the record, and one that
+// is not terminated inside it reads as empty.
 bool CheckFileList(const uint8_t* record, uint32_t size) {
-  if (size < 4) return false;
+  if (size < 4) return RefuseShort("file list", size, 4);
   uint32_t count = ReadU32(record);
   uint32_t at = 4;
   for (uint32_t i = 0; i < count; ++i) {
-    if (!RunFits(size, at, 1, MinFileEntrySize)) return false;
+    if (!RunFits(size, at, 1, MinFileEntrySize))
+      return RefuseEntry("file entry %u at offset %u runs past the list", i, at);
     const FileEntry* entry = (const FileEntry*)(record + at);
     uint32_t recordSize = entry->recordSize;
-    if (recordSize < MinFileEntrySize || !RunFits(size, at, 1, recordSize)) return false;
-    uint32_t fixed = FixedPartOf(entry);
-    if (fixed > recordSize) return false;
-    // The strings end with the record: a NUL as its last byte ends every string that starts in it.
-    if (recordSize > fixed && record[at + recordSize - 1] != 0) return false;
+    if (recordSize < MinFileEntrySize)
+      return RefuseEntry("recordSize: file entry %u at offset %u is shorter than an entry's fixed fields", i, at);
+    if (!RunFits(size, at, 1, recordSize))
+      return RefuseEntry("recordSize: file entry %u at offset %u runs past the list", i, at);
+    if (FixedPartOf(entry) > recordSize)
+      return RefuseEntry("flags: the optional blocks of file entry %u at offset %u run past its record", i, at);
     at += recordSize;
   }
   return true;

@@ -1,6 +1,7 @@
 // Load-time checks of the package's records. A package is outside input: every offset, count and
 // size inside a record is checked here, once, against the record that holds it, so that every
-// later reader can use the record in place. A record that fails makes the package damaged.
+// later reader can use the record in place. A record that fails makes the package damaged, and
+// the failure reason names the field and its offset.
 #pragma once
 #include <stdint.h>
 
@@ -25,5 +26,5 @@ bool CheckResolutions(const uint8_t* record, uint32_t size);     // count entrie
 bool CheckSettings(LanguageSet& set);
 
 // Every FileEntry of the list: recordSize at least 40 and inside the list, its optional blocks
-// inside the record, and its strings ending with a NUL inside the record.
+// inside the record. Its strings are read within the record (FindEntryString).
 bool CheckFileList(const uint8_t* record, uint32_t size);

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "common/failure_reason.h"
 #include "common/memory.h"
 #include "package/stream.h"
 #include "package/texts.h"
@@ -12,11 +13,17 @@ PackageStore g_package;
 // piecewise, so that the six bytes never stand together in the program image.
 uint32_t FindPackageStart(FileHandle file) {
   uint32_t fileSize = FileSize(file);
-  if (fileSize == 0xFFFFFFFFu || fileSize <= PackageHeadReadOffset) return 0;
+  if (fileSize == 0xFFFFFFFFu || fileSize <= PackageHeadReadOffset) {
+    SetFailureReasonWithNumber("no package signature: the file is only %u bytes long", fileSize);
+    return 0;
+  }
   uint32_t count = fileSize - PackageHeadReadOffset;
   if (count > PackageHeadReadSize) count = PackageHeadReadSize;
   uint8_t* head = (uint8_t*)AllocateMemory(count);
-  if (!head) return 0;
+  if (!head) {
+    SetFailureReasonWithNumber("out of memory for the head of the file (%u bytes)", count);
+    return 0;
+  }
 
   uint32_t start = 0;
   if (SeekTo(file, PackageHeadReadOffset) && ReadExact(file, head, count) == ReadOk) {
@@ -32,6 +39,10 @@ uint32_t FindPackageStart(FileHandle file) {
     }
   }
   ReleaseMemory(head);
+  if (start == 0) {
+    FormatArg range[2] = {UnsignedArg(PackageSearchStart), UnsignedArg(PackageHeadReadOffset + count)};
+    SetFailureReason("no package signature between offsets %u and %u of the file", range, 2);
+  }
   return start;
 }
 
@@ -41,19 +52,36 @@ int ReadChunk(FileHandle file, const ChunkHeader& header, uint8_t** record, uint
   uint32_t size = header.size;
   if (compressed && ReadExact(file, &size, sizeof(size)) != ReadOk) {
     if (recordSize) *recordSize = 0;
+    SetFailureReason("the payload ends with the file");
     return ChunkReadFailed;
   }
   if (recordSize) *recordSize = size;
   // A compressed payload too short for its unpacked size and method byte cannot be unpacked.
-  if (compressed && header.size < CompressedPayloadHeader) return ChunkUnpackFailed;
+  if (compressed && header.size < CompressedPayloadHeader) {
+    SetFailureReasonWithNumber("a compressed payload of %u bytes is too short", header.size);
+    return ChunkUnpackFailed;
+  }
 
   uint8_t* buffer = (uint8_t*)AllocateMemory(size);
-  if (!buffer) return ChunkOutOfMemory;
+  if (!buffer) {
+    SetFailureReasonWithNumber("out of memory for the record (%u bytes)", size);
+    return ChunkOutOfMemory;
+  }
   int result = ChunkOk;
   if (!compressed) {
-    if (ReadExact(file, buffer, size) != ReadOk) result = ChunkReadFailed;
-  } else if (UnpackToMemory(buffer, &file, size, header.size - 4) != StreamOk) {
-    result = ChunkUnpackFailed;
+    if (ReadExact(file, buffer, size) != ReadOk) {
+      SetFailureReasonWithNumber("the payload of %u bytes ends with the file", size);
+      result = ChunkReadFailed;
+    }
+  } else {
+    int unpacked = UnpackToMemory(buffer, &file, size, header.size - 4);
+    if (unpacked == StreamOutOfMemory) {
+      SetFailureReason("out of memory for the buffers that unpack the record");
+      result = ChunkOutOfMemory;
+    } else if (unpacked != StreamOk) {
+      SetFailureReasonWithNumber("the payload does not unpack to %u bytes", size);
+      result = ChunkUnpackFailed;
+    }
   }
   if (result != ChunkOk) {
     ReleaseMemory(buffer);
@@ -77,6 +105,10 @@ void FreePackage() {
     ReleaseMemory(set.defaultDirectory);
     ReleaseMemory(set.uninstallBlock);
   }
+  ResetPackageStore();
+}
+
+void ResetPackageStore() {
   memset(&g_package, 0, sizeof(g_package));
   g_package.previewPage = NoPreviewPage;
   g_language = CurrentLanguage{-1, nullptr, 0, nullptr};

@@ -6,7 +6,11 @@
 #include "package/unpack_target.h"
 #include "package/volumes.h"
 
-StreamState g_stream = {{INVALID_FILE, 0, 0, 0, 0}, 0, 0, nullptr, nullptr};
+static const StreamState StartState = {{INVALID_FILE, 0, 0, 0, 0}, 0, 0, nullptr, nullptr};
+
+StreamState g_stream = StartState;
+
+void ResetStreamState() { g_stream = StartState; }
 
 // The data stream crosses into the next volume file whenever the open one has no unread bytes
 // left; the caller's handle follows it.

@@ -36,6 +36,9 @@ struct StreamState {
 
 extern StreamState g_stream;
 
+// Back to the state the program starts with: no data stream open, no hooks. Closes nothing.
+void ResetStreamState();
+
 // Bases of the last stream error code.
 enum StreamErrorBase : uint32_t {
   ZlibInitFile = 0x1000,

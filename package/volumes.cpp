@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "package/store.h"
 #include "package/stream.h"
+#include "state/run_result.h"
 #include "state/run_state.h"
 
 // The package path with its extension replaced by ".Dkk" (appended when the name has none).
@@ -109,7 +110,7 @@ int SeekToEntryData(uint32_t offset) {
     data.unread = 0;
     if (OpenNextVolume() == INVALID_FILE) {
       // In a temporary copy the user gave up at the disk prompt; otherwise the next read fails.
-      if (g_run.tempCopyMode) return 15;
+      if (g_run.tempCopyMode) return RunCancelled;
       return 0;
     }
   }

@@ -10,8 +10,8 @@
 bool OpenDataStream();
 void CloseDataStream();
 
-// Positions the data stream at a logical offset, opening further volumes as needed. 0, or 15
-// when the user cancelled at the disk prompt.
+// Positions the data stream at a logical offset, opening further volumes as needed. 0, or
+// RunCancelled when the user gave up at the disk prompt.
 int SeekToEntryData(uint32_t offset);
 
 // Closes the current volume and opens the next (or reopens the current one at its position

@@ -31,6 +31,7 @@ static const char* ReadOption(char letter, const char* p) {
         if (IsDigit(p[1])) g_run.continuationLanguage = g_run.continuationLanguage * 10 + (p[1] - '0');
       }
       break;
+    case 'E': g_run.deploymentCodes = true; break;
     case 'D':
       if (UpperAscii(p[0]) == 'E' && UpperAscii(p[1]) == 'L') g_run.tempCopyMode = true;
       break;

@@ -15,8 +15,10 @@
 #include "package/messages.h"
 #include "package/store.h"
 #include "package/stream.h"
+#include "package/text_slots.h"
 #include "package/texts.h"
 #include "state/run_log.h"
+#include "state/run_result.h"
 #include "state/run_state.h"
 #include "shell/actions.h"
 #include "state/wizard_state.h"
@@ -79,8 +81,8 @@ static bool AnyEntryCannotReplace() {
 
 // What the end page decides: the final result code, the restart, and its own actions.
 static void ApplyEndPageRules() {
-  if (g_engine.runResultCode == 0 && AnyEntryCannotReplace()) g_engine.runResultCode = 22;
-  if (GetText(PageEnd, 9)[0]) g_engine.restartNeeded = 1;
+  if (g_engine.runResultCode == 0 && AnyEntryCannotReplace()) g_engine.runResultCode = RunAccessDenied;
+  if (GetText(Text::EndPageRestart)[0]) g_engine.restartNeeded = 1;
   if (g_engine.runResultCode != 0) {
     g_engine.restartNeeded = 0;
     g_wizard.userCancelled = true;
@@ -91,6 +93,11 @@ static void ApplyEndPageRules() {
 }
 
 void RunQuietInstall() {
+  // A preview package shows its one page and installs nothing: here there is no page to show.
+  if (g_package.previewMode) {
+    LogLine("Preview package: nothing is installed");
+    return;
+  }
   g_wizard.wizardResult = ResultNone;
   s_pumpMessages = g_stream.pumpMessages;
   g_stream.pumpMessages = PumpNowAndThen;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/failure_reason.h"
 #include "common/seams.h"
 #include "common/text.h"
 #include "engine/engine_state.h"
@@ -11,6 +12,7 @@
 #include "package/stream.h"
 #include "package/texts.h"
 #include "run/command_line.h"
+#include "run/exit_codes.h"
 #include "run/quiet_mode.h"
 #include "state/run_log.h"
 #include "state/run_state.h"
@@ -20,10 +22,9 @@
 #include "shell/programs.h"
 #include "wizard/background_window.h"
 #include "wizard/message_pump.h"
+#include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
 
-// The restart-needed value once the user accepted the restart.
-static const int RestartAccepted = 16;
 
 bool HasActionsAfterRestart() {
   FileEntry* entry = g_language.firstFileEntry;
@@ -48,15 +49,15 @@ void ProgramPathRoot(char* root, unsigned capacity, const char* path) {
     CopyText(root, capacity, path);
 }
 
-static void PumpPendingMessages() { PumpMessages(false); }
+static void PumpPendingMessages() { PumpWizardMessages(false); }
 
 static void LogOptions(const char* commandLine) {
   LogLineWithText("Command line: %s", commandLine);
-  FormatArg switches[7] = {NumberArg(g_run.continuationLanguage), NumberArg(g_run.tempCopyMode),
+  FormatArg switches[8] = {NumberArg(g_run.continuationLanguage), NumberArg(g_run.tempCopyMode),
                            NumberArg(g_run.registerUnchanged),    NumberArg(g_run.noRelaunch),
                            NumberArg(g_run.launchSwitch),         NumberArg(g_run.ignoreDataErrors),
-                           NumberArg(g_run.quietMode)};
-  LogLine("Options: B=%d DEL=%d F=%d H=%d launch=%d R=%d Q=%d", switches, 7);
+                           NumberArg(g_run.quietMode),            NumberArg(g_run.deploymentCodes)};
+  LogLine("Options: B=%d DEL=%d F=%d H=%d launch=%d R=%d Q=%d E=%d", switches, 8);
   char program[PathCapacity];
   DWORD length = GetModuleFileNameA(NULL, program, sizeof program);
   if (length > 0 && length < sizeof program) LogLineWithText("Program: %s", program);
@@ -80,9 +81,10 @@ static void RunContinuation() {
 }
 
 // From a removable disk or CD-ROM the run moves to a copy in the temporary folder, so that the
-// user can change disks. True when the copy took over.
+// user can change disks. True when the copy took over. A quiet run never hands over: no disk can
+// be changed in it, and its caller waits for this process's exit code.
 static bool HandedOverFromRemovableMedia(int showCommand) {
-  if (g_run.tempCopyMode || g_run.noRelaunch) return false;
+  if (g_run.tempCopyMode || g_run.noRelaunch || g_run.quietMode) return false;
   char path[DestinationCapacity];
   GetModuleFileNameA(NULL, path, sizeof path);
   ProgramPathRoot(g_run.destination, DestinationCapacity, path);
@@ -114,13 +116,7 @@ static void DestroyBackgroundWindow() {
   if (!g_wizard.backgroundWindow) return;
   DestroyWindow((HWND)g_wizard.backgroundWindow);
   // Destroying the window posts the quit message; everything queued before it is handled.
-  if (g_engine.restartNeeded != RestartAccepted) {
-    MSG message;
-    while (GetMessageA(&message, NULL, 0, 0) > 0) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-  }
+  if (g_engine.restartNeeded != RestartAccepted) DispatchUntilQuit();
   g_wizard.backgroundWindow = nullptr;
   g_wizard.wizardFrame = nullptr;
 }
@@ -145,7 +141,10 @@ static void EndNormalRun(int showCommand) {
 // Steps of a normal run up to the end of the wizard (or of the quiet installation); gives the
 // pending exit code.
 static int RunNormal(int showCommand) {
-  if (!RegisterBackgroundClass()) return ExitPackageFailure;
+  if (!RegisterBackgroundClass()) {
+    SetFailureReasonWithNumber("the window class TovikClass cannot be registered (error %u)", GetLastError());
+    return ExitPackageFailure;
+  }
   if (HandedOverFromRemovableMedia(showCommand)) return 0;
   if (!LoadPackage()) return ExitPackageFailure;
   if (g_run.quietMode) {
@@ -160,9 +159,38 @@ static int RunNormal(int showCommand) {
   return 0;
 }
 
+// Another run of this program file was brought to the front. /E and /L still count, so that a
+// deployment tool learns why nothing was installed; the buffers are this function's own, since
+// InitRun kept none.
+static int AnswerWhileOtherRunActive(const char* commandLine) {
+  char source[PathCapacity], installDir[PathCapacity], log[PathCapacity];
+  source[0] = installDir[0] = log[0] = '\0';
+  g_run.sourcePath = source;
+  g_run.quietInstallDir = installDir;
+  g_run.logPath = log;
+  ParseCommandLine(commandLine);
+  g_run.sourcePath = g_run.quietInstallDir = g_run.logPath = nullptr;
+  int exitCode = g_run.deploymentCodes ? DeploymentCode::OtherRunActive : 0;
+  if (log[0] && OpenRunLog(log)) {
+    LogLine("Another run of this program file is active: it was brought to the front");
+    LogLineWithNumber("Exit code: %d", exitCode);
+    CloseRunLog();
+  }
+  return exitCode;
+}
+
+static int FinalExitCode(int pending) {
+  RunOutcome outcome = {pending, g_engine.runResultCode, g_engine.restartNeeded, g_wizard.userCancelled};
+  if (pending != 0) LogLineWithText("Failure: %s", FailureReason()[0] ? FailureReason() : "(no reason recorded)");
+  LogLineWithNumber("Run result code: %d", g_engine.runResultCode);
+  int exitCode = g_run.deploymentCodes ? DeploymentExitCodeOf(outcome) : ExitCodeOf(outcome);
+  LogLineWithNumber("Exit code: %d", exitCode);
+  return exitCode;
+}
+
 int RunSetup(void* instance, const char* commandLine, int showCommand) {
   InitResult init = InitRun(instance);
-  if (init == InitOtherRunActive) return 0;
+  if (init == InitOtherRunActive) return AnswerWhileOtherRunActive(commandLine);
   int pending = 0;
   if (init == InitOutOfMemory) {
     pending = ExitPackageFailure;
@@ -173,6 +201,8 @@ int RunSetup(void* instance, const char* commandLine, int showCommand) {
     if (g_run.logPath[0]) OpenRunLog(g_run.logPath);
     LogOptions(commandLine ? commandLine : "");
     if (g_run.quietMode) g_seams.messageBox = QuietMessageBox;  // nobody may be asked
+    g_wizardHooks.pumpMessages = PumpMessages;
+    g_wizardHooks.messageOwner = WizardMessageOwner;
     g_stream.pumpMessages = PumpPendingMessages;
     if (g_run.tempCopyMode) ScheduleOwnDeletion();
 
@@ -191,9 +221,7 @@ int RunSetup(void* instance, const char* commandLine, int showCommand) {
   // Nobody accepted a restart in the quiet mode: Windows is never restarted from it.
   if (g_engine.restartNeeded == RestartAccepted && !g_run.quietMode) g_seams.restartWindows(g_run.isNt);
 
-  int exitCode = pending == 0 ? g_engine.runResultCode : pending;
-  if (g_engine.restartNeeded != 0) exitCode = ExitRestartNeeded;
-  LogLineWithNumber("Exit code: %d", exitCode);
+  int exitCode = FinalExitCode(pending);
   CloseRunLog();
   return exitCode;
 }

@@ -1,10 +1,6 @@
 // One run of the setup program, from the command line to the exit code.
 #pragma once
 
-// Exit codes besides 0 and the run result code.
-constexpr int ExitPackageFailure = -1;  // no package, damaged or incomplete; no window
-constexpr int ExitRestartNeeded = -2;
-
 // Runs the whole program; gives the process exit code.
 int RunSetup(void* instance, const char* commandLine, int showCommand);
 

@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include "common/checksum.h"
+#include "common/failure_reason.h"
 #include "common/memory.h"
 #include "common/system_library.h"
 #include "common/text.h"
@@ -11,6 +12,7 @@
 #include "run/os_facts.h"
 #include "state/run_state.h"
 #include "wizard/background_window.h"
+#include "wizard/link_registry.h"
 
 uint32_t InstanceIdentity(const char* path) {
   return RollingChecksum(0, path, TextLength(path));
@@ -28,8 +30,14 @@ bool BringOtherRunToFront(uint32_t identity) {
   return true;
 }
 
-static char* NewPathBuffer(uint32_t capacity = PathCapacity) {
-  return (char*)AllocateMemory(capacity);
+// A run-wide buffer; when it cannot be had, the failure reason names it.
+static char* NewPathBuffer(const char* name, uint32_t capacity = PathCapacity) {
+  char* buffer = (char*)AllocateMemory(capacity);
+  if (!buffer) {
+    FormatArg a[2] = {TextArg(name), UnsignedArg(capacity)};
+    SetFailureReason("out of memory for the run-wide buffer \"%s\" (%u bytes)", a, 2);
+  }
+  return buffer;
 }
 
 static void LoadLibraries() {
@@ -52,7 +60,7 @@ static void LoadLibraries() {
 InitResult InitRun(void* instance) {
   // Before anything can load a library on the program's behalf.
   RestrictLibrarySearchToSystem();
-  g_run.sourcePath = NewPathBuffer();
+  g_run.sourcePath = NewPathBuffer("source path");
   if (!g_run.sourcePath) return InitOutOfMemory;
   DWORD n = GetModuleFileNameA(NULL, g_run.sourcePath, PathCapacity);
   if (n >= PathCapacity) g_run.sourcePath[PathCapacity - 1] = 0;
@@ -66,18 +74,18 @@ InitResult InitRun(void* instance) {
   g_run.instance = instance;
   g_run.launchSwitch = true;
   ReadOsFacts();
-  OleInitialize(NULL);
+  g_run.oleInitialized = SUCCEEDED(OleInitialize(NULL));
   LoadLibraries();
 
-  g_run.packagePath = NewPathBuffer();
-  g_run.installDirectory = NewPathBuffer();
-  g_run.destination = NewPathBuffer(DestinationCapacity);
-  g_run.scratchPath = NewPathBuffer();
-  g_run.errorFileName = NewPathBuffer();
-  g_run.uninstallerPath = NewPathBuffer();
-  g_run.uninstallerFolder = NewPathBuffer();
-  g_run.quietInstallDir = NewPathBuffer();
-  g_run.logPath = NewPathBuffer();
+  g_run.packagePath = NewPathBuffer("package path");
+  g_run.installDirectory = NewPathBuffer("install directory");
+  g_run.destination = NewPathBuffer("destination", DestinationCapacity);
+  g_run.scratchPath = NewPathBuffer("scratch path");
+  g_run.errorFileName = NewPathBuffer("error file name");
+  g_run.uninstallerPath = NewPathBuffer("uninstaller path");
+  g_run.uninstallerFolder = NewPathBuffer("uninstaller folder");
+  g_run.quietInstallDir = NewPathBuffer("install folder (/I)");
+  g_run.logPath = NewPathBuffer("log path (/L)");
   bool allocated = g_run.packagePath && g_run.installDirectory && g_run.destination && g_run.scratchPath &&
          g_run.errorFileName && g_run.uninstallerPath && g_run.uninstallerFolder &&
          g_run.quietInstallDir && g_run.logPath;
@@ -90,10 +98,13 @@ void EndRun() {
                       &g_run.uninstallerPath, &g_run.uninstallerFolder, &g_run.quietInstallDir,
                       &g_run.logPath};
   for (char** buffer : buffers) ReleaseMemory(*buffer);
+  ClearLinks();
   if (g_run.richEditLibrary) FreeLibrary((HMODULE)g_run.richEditLibrary);
   g_run.richEditLibrary = nullptr;
   if (g_run.themeLibrary) FreeLibrary((HMODULE)g_run.themeLibrary);
   g_run.themeLibrary = nullptr;
   g_run.setThemeAppProperties = nullptr;
-  OleUninitialize();
+  // Only what InitRun initialised: a run that stopped at its first buffer never started OLE.
+  if (g_run.oleInitialized) OleUninitialize();
+  g_run.oleInitialized = false;
 }

@@ -111,18 +111,12 @@ static bool AppendQuotedOption(char* text, size_t capacity, const char* prefix, 
          AppendPiece(text, capacity, value) && AppendPiece(text, capacity, "\"");
 }
 
-// The copy takes the package, and the data, from the program file on the media. A quiet run
-// stays quiet in the copy, with the same folder and log.
+// The copy takes the package, and the data, from the program file on the media. Only an
+// interactive run hands over, so the copy needs no quiet-mode options.
 static bool BuildHandOverCommand(char* command, size_t capacity) {
   command[0] = '\0';
-  bool built = AppendQuotedOption(command, capacity, "", g_run.scratchPath) &&
-               AppendQuotedOption(command, capacity, " /S", g_run.sourcePath) &&
-               AppendPiece(command, capacity, " /DEL");
-  if (built && g_run.quietMode)
-    built = AppendPiece(command, capacity, " /Q") &&
-            AppendQuotedOption(command, capacity, " /I", g_run.quietInstallDir) &&
-            AppendQuotedOption(command, capacity, " /L", g_run.logPath);
-  return built;
+  return AppendQuotedOption(command, capacity, "", g_run.scratchPath) &&
+         AppendQuotedOption(command, capacity, " /S", g_run.sourcePath) && AppendPiece(command, capacity, " /DEL");
 }
 
 static bool BuildContinuationCommand(char* command, size_t capacity) {
@@ -173,9 +167,8 @@ bool StartFromTemporaryCopy(int showCommand, bool continuation) {
   }
   char command[HandOverCommandCapacity];
   if (!BuildHandOverCommand(command, sizeof command)) return false;
-  LogLineWithText("Handed over to %s", command);
-  // The copy writes the same log from its start.
-  CloseRunLog();
+  // The copy's outcome never reaches this run's exit code, which is 0 whatever the copy does.
+  LogLineWithText("Handed over to %s: the copy goes on with the run", command);
   WinExec(command, (UINT)showCommand);  // a failure is not noticed: this run ends anyway
   return true;
 }

@@ -6,7 +6,7 @@
 #include "state/run_state.h"
 #include "shell/actions.h"
 #include "shell/programs.h"
-#include "wizard/message_pump.h"
+#include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
 
 constexpr DWORD WaitPollMilliseconds = 200;
@@ -71,7 +71,7 @@ static void WaitWhilePainting(HANDLE process) {
   HWND buttonBar = (HWND)g_wizard.buttonBar;
   if (buttonBar) EnableWindow(buttonBar, FALSE);
   while (IsProcessRunning(process)) {
-    PumpMessages(false);
+    PumpWizardMessages(false);
     Sleep(WaitPollMilliseconds);
   }
   if (buttonBar) EnableWindow(buttonBar, TRUE);

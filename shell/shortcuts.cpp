@@ -117,39 +117,8 @@ int CreateShortcut(const char* target, const char* folderSpec, const char* name,
   const char* fileName = FindLastChar(linkPath, '\\') + 1;
   char savedFolder[PathCapacity];
   SavedFolderOf(savedFolder, savedPath, linkPath, fileName);
-  if (WriteExact(logFile, &depth, 1) != WriteOk) LogLine("Uninstall data: a write failed");
-  WriteCountedString(logFile, folder);
-  WriteCountedString(logFile, savedFolder);
-  WriteCountedString(logFile, fileName);
+  WriteShortcutRecord(logFile, depth, folder, savedFolder, fileName);
   return 1;
-}
-
-// Chunk 4662: opened at the first entry that names a shortcut, completed after the last one.
-struct ShortcutChunk {
-  FileHandle file;
-  bool open;
-  uint32_t start;  // file position of the chunk header
-  uint32_t count;
-};
-
-static void OpenShortcutChunk(ShortcutChunk& chunk) {
-  if (chunk.file == INVALID_FILE || chunk.open) return;
-  chunk.open = true;
-  chunk.start = FilePosition(chunk.file);
-  ChunkHeader header = {UninstallShortcutList, 0, 0};
-  uint32_t count = 0;
-  if (WriteExact(chunk.file, &header, sizeof header) != WriteOk || WriteExact(chunk.file, &count, sizeof count) != WriteOk)
-    LogLine("Uninstall data: a write failed");
-}
-
-static void CloseShortcutChunk(ShortcutChunk& chunk) {
-  if (!chunk.open) return;
-  uint32_t end = FilePosition(chunk.file);
-  ChunkHeader header = {UninstallShortcutList, 0, end - chunk.start - (uint32_t)sizeof(ChunkHeader)};
-  SeekTo(chunk.file, chunk.start);
-  if (WriteExact(chunk.file, &header, sizeof header) != WriteOk || WriteExact(chunk.file, &chunk.count, sizeof chunk.count) != WriteOk)
-    LogLine("Uninstall data: a write failed");
-  SeekTo(chunk.file, end);
 }
 
 // Arguments of a shortcut (DestinationCapacity), path macros expanded.

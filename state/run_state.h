@@ -39,6 +39,7 @@ struct RunState {
   bool quietMode;            // /Q: no window, no question shown
   char* quietInstallDir;     // /I value (PathCapacity), empty when not given
   char* logPath;             // /L value (PathCapacity), empty when not given
+  bool deploymentCodes;      // /E: exit codes that deployment tools read
 
   // Operating-system facts.
   uint32_t osKind;
@@ -55,9 +56,14 @@ struct RunState {
   void* richEditLibrary;
   void* themeLibrary;
   void* setThemeAppProperties;  // entry point in the theme library, or null
+  bool oleInitialized;
 
   // The installed entry flagged ScreenSaver, set by the file loop; run control installs it.
   const struct FileEntry* screenSaverEntry;
 };
 
 extern RunState g_run;
+
+// The switches as InitRun leaves them before the options are read (the launch switch on), no
+// buffers and no facts. Releases nothing.
+void ResetRunState();

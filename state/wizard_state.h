@@ -24,3 +24,6 @@ struct WizardState {
 };
 
 extern WizardState g_wizard;
+
+// Back to the state before the wizard exists: no windows, no page, no result.
+void ResetWizardState();

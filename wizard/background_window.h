@@ -1,15 +1,16 @@
 // The background window: the window of class "TovikClass" behind the wizard frame. Its class
 // also tells a second run of the same program file that this run is active.
 #pragma once
+#include <windows.h>
 #include <stdint.h>
 
 constexpr const char* BackgroundClassName = "TovikClass";
 
-// Dialog templates of the wizard frame: a child of a windowed background, or a popup over a
-// full-screen one.
-constexpr int WindowedFrameTemplate = 112;
-constexpr int FullScreenFrameTemplate = 113;
-constexpr int BackgroundIconResource = 800;
+// Private message by which a run asks an earlier one for its instance identity value; the
+// background window answers it.
+constexpr unsigned IdentityQueryMessage = 0x8001;
+constexpr unsigned IdentityQueryWParam = 1;
+constexpr long IdentityQueryLParam = 2;
 
 // Half the screen size, recorded when the background window is created; the wizard frame
 // centres itself on it.
@@ -22,13 +23,21 @@ extern ScreenCentre g_screenCentre;
 // The class atom, 0 on failure.
 uint16_t RegisterBackgroundClass();
 
-// Creates and shows the background window and the wizard frame on it (g_wizard holds both);
-// 1 on success, 0 on failure (nothing is left then).
+// Creates and shows the background window and the wizard frame on it (g_wizard holds both):
+// full screen (a bare popup or a framed window, maximised when the layout says so) with the
+// frame floating over it, or a captioned window whose client area is exactly the wizard's size,
+// centred on the screen, with the frame as its child. 1 on success, 0 on failure (nothing is
+// left then).
 int CreateBackgroundWindow();
 
 // The window of the quiet mode: of the background class, so that a second run finds it, but
 // never shown. 1 on success, 0 on failure.
 int CreateHiddenBackgroundWindow();
 
-// The window procedure of the class (HWND, UINT, WPARAM, LPARAM as plain integers).
-intptr_t __stdcall BackgroundWindowProc(void* window, unsigned message, uintptr_t wParam, intptr_t lParam);
+// The owner of message boxes: the wizard frame, else the background window, else none.
+void* WizardMessageOwner();
+
+// The window procedure of the class: paints the full-screen background, passes the
+// application's activation on to the frame's caption, turns a close from the system menu into
+// Cancel, posts the quit message when the window goes, and answers the identity query.
+LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -29,3 +29,11 @@ void PumpMessages(bool wait) {
     if (!PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE)) return;
   }
 }
+
+void DispatchUntilQuit() {
+  MSG message;
+  while (GetMessageA(&message, NULL, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}

@@ -24,11 +24,13 @@ std::string SourceRoot() {
   return here.substr(0, here.rfind("/tests/e2e/"));
 }
 
+// Bytes that neither method shrinks: the top byte of each step (the lower bytes of this generator
+// repeat with short periods, which bzip2 finds).
 Bytes Noise(size_t count, uint32_t seed) {
   Bytes out(count);
   for (size_t i = 0; i < count; i++) {
     seed = seed * 1103515245u + 12345u;
-    out[i] = (uint8_t)(seed >> 16);
+    out[i] = (uint8_t)(seed >> 24);
   }
   return out;
 }
@@ -168,6 +170,33 @@ TEST(QuietInstall, DamagedDataFailsWith31AndLeavesNoTemporaryFile) {
   EXPECT_TRUE(TemporaryFilesUnder(dir).empty());
   std::string log = ReadText(dir + "\\run.log");
   EXPECT_NE(log.find("first.txt: failed, result code 31"), std::string::npos) << log;
+}
+
+// Data that bzip2 cannot shrink travels in zlib's stored form and is installed byte for byte,
+// beside a file that bzip2 packs.
+TEST(QuietInstall, IncompressibleFileIsStoredAndInstalledByteForByte) {
+  std::string dir = FreshFolder("quiet_stored");
+  Bytes noise = Noise(300000, 11);
+  ASSERT_TRUE(WriteBytes(ToUnixPath(dir + "\\noise.bin"), noise));
+  std::string text;
+  for (int i = 0; i < 2000; i++) text += "line " + std::to_string(i) + " of a text bzip2 packs\r\n";
+  nlohmann::json manifest = {
+      {"product", "Stored Sample"},
+      {"method", "bzip2"},
+      {"files", ForEverySystem({{{"source", ToUnixPath(dir + "\\noise.bin")}}, {{"text", text}, {"name", "text.txt"}}})},
+  };
+  Bytes package = PackageOf(manifest);
+  size_t item = FirstItemOffset(package);
+  ASSERT_GT(item, 0u);
+  EXPECT_EQ(package[item], MethodZlib);
+  EXPECT_EQ(package[item + 1], 0x78);
+  EXPECT_EQ(package[item + 2], 0x01) << "zlib's header of the stored form";
+  ASSERT_TRUE(WriteSetupFile(dir + "\\setup.exe", package));
+  RunResult run = RunWindows(dir + "\\setup.exe", "/Q /I " + Quoted(dir + "\\app") + " /L run.log", dir);
+  ASSERT_TRUE(run.finished) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << ReadText(dir + "\\run.log");
+  EXPECT_EQ(ReadBytes(ToUnixPath(dir + "\\app\\noise.bin")), noise);
+  EXPECT_EQ(ReadText(dir + "\\app\\text.txt"), text);
 }
 
 // A file held open by a running program is replaced at the next restart: the run ends with -2,

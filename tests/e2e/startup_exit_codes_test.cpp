@@ -3,6 +3,7 @@
 // the options and the exit code.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "harness/packages.h"
@@ -39,23 +40,34 @@ TEST(StartupExitCodes, NoUsablePackageGivesMinusOne) {
     const char* label;
     Bytes package;
     std::string arguments;
+    const char* reason;  // part of the log's failure line
   } cases[] = {
-      {"bare program, no package", {}, ""},
-      {"signature only", signatureOnly, ""},
-      {"damaged layout chunk", damaged, ""},
-      {"cut inside the first chunk", Bytes(whole.begin(), whole.begin() + 20), ""},
-      {"cut before the data stream", Bytes(whole.begin(), whole.begin() + stream), ""},
-      {"cut inside the data stream, quiet", Bytes(whole.begin(), whole.end() - 10), "/Q"},
-      {"quiet mode, no package", {}, "/Q"},
-      {"package file named by /S is missing", {}, "/S \"C:\\tovik_e2e\\no such file.exe\""},
+      {"bare program, no package", {}, "", "no package signature between offsets 1020 and "},
+      {"signature only", signatureOnly, "", "the chunk chain ends at offset"},
+      {"damaged layout chunk", damaged, "", "the payload does not unpack to 170 bytes"},
+      {"cut inside the first chunk", Bytes(whole.begin(), whole.begin() + 20), "", "chunk "},
+      {"cut before the data stream", Bytes(whole.begin(), whole.begin() + stream), "",
+       "the chunk chain ends at offset"},
+      {"cut inside the data stream, quiet", Bytes(whole.begin(), whole.end() - 10), "/Q",
+       "the data stream is shorter than it must be"},
+      {"quiet mode, no package", {}, "/Q", "no package signature"},
+      {"package file named by /S is missing", {}, "/S \"C:\\tovik_e2e\\no such file.exe\"",
+       "the package file C:\\tovik_e2e\\no such file.exe cannot be opened"},
   };
   int n = 0;
   for (const Case& c : cases) {
     std::string setup = dir + "\\setup" + std::to_string(++n) + ".exe";
+    std::string log = dir + "\\run" + std::to_string(n) + ".log";
     ASSERT_TRUE(WriteSetupFile(setup, c.package)) << c.label;
-    RunResult run = RunWindows(setup, c.arguments, "", 60);
+    RunResult run = RunWindows(setup, c.arguments + " /L \"" + log + "\"", "", 60);
     ASSERT_TRUE(run.finished) << c.label << ": " << run.output;
     EXPECT_EQ(run.exitCode, -1) << c.label;
+    // The reason comes before the exit code.
+    std::string text = ReadText(log);
+    size_t failure = text.find("Failure: ");
+    EXPECT_NE(failure, std::string::npos) << c.label << ": " << text;
+    EXPECT_NE(text.find(c.reason, failure), std::string::npos) << c.label << ": " << text;
+    EXPECT_LT(failure, text.find("Exit code: -1")) << c.label;
   }
 }
 
@@ -85,4 +97,27 @@ TEST(StartupExitCodes, LogHoldsTheOptionsAndTheExitCode) {
   // The incomplete package's message was logged, not shown.
   EXPECT_NE(log.find("Message (not shown): "), std::string::npos) << log;
   EXPECT_NE(log.find("Exit code: -1\r\n"), std::string::npos) << log;
+}
+
+// Without any display driver no window can be made: the run ends with -1 and says which window.
+// In a prefix of its own, whose display driver setting is removed.
+TEST(StartupExitCodes, AWindowThatCannotBeMadeIsNamed) {
+  SeparatePrefix prefix("no_display");
+  ASSERT_TRUE(prefix.ok());
+  std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  unsetenv("DISPLAY");
+  ASSERT_EQ(std::system("wine reg delete 'HKCU\\Software\\Wine\\Drivers' /v Graphics /f >/dev/null 2>&1;"
+                        " wineserver -k; wineserver -w"),
+            0);
+  std::string dir = FreshFolder("no_display");
+  ASSERT_TRUE(WriteSetupFile(dir + "\\setup.exe", PackageOf(SampleManifest)));
+  for (const char* options : {"/Q", ""}) {
+    RunResult run = RunWindows(dir + "\\setup.exe", std::string(options) + " /L run.log", dir, 60);
+    ASSERT_TRUE(run.finished) << options << ": " << run.output;
+    EXPECT_EQ(run.exitCode, -1) << options;
+    std::string log = ReadText(dir + "\\run.log");
+    EXPECT_NE(log.find("Failure: the background window cannot be created (error "), std::string::npos)
+        << options << ": " << log;
+  }
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
 }

@@ -64,7 +64,14 @@ TEST(StartupSingleInstance, SecondQuietRunOfTheSameFileEndsAtOnce) {
   RunResult second = RunWindows(setup, "/Q /I \"" + dir + "\\other\" /L second.log", dir, 60);
   ASSERT_TRUE(second.finished) << second.output;
   EXPECT_EQ(second.exitCode, 0);
-  EXPECT_FALSE(FileExistsOnHost(ToUnixPath(dir + "\\second.log")));
+  // Its log says why nothing was installed. With /E a deployment tool learns it from the code.
+  std::string log = ReadText(dir + "\\second.log");
+  EXPECT_NE(log.find("Another run of this program file is active"), std::string::npos) << log;
+  EXPECT_NE(log.find("Exit code: 0\r\n"), std::string::npos) << log;
+  RunResult deployment = RunWindows(setup, "/Q /E /L third.log /I \"" + dir + "\\other\"", dir, 60);
+  ASSERT_TRUE(deployment.finished) << deployment.output;
+  EXPECT_EQ(deployment.exitCode, 1618);
+  EXPECT_NE(ReadText(dir + "\\third.log").find("Exit code: 1618\r\n"), std::string::npos);
   EXPECT_FALSE(FileExistsOnHost(ToUnixPath(dir + "\\other")));
 
   WriteBytes(ToUnixPath(dir + "\\stop"), {});

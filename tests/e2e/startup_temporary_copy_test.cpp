@@ -128,22 +128,31 @@ TEST(StartupTemporaryCopy, FromACdRomTheRunIsHandedOverToACopy) {
   setupBytes.insert(setupBytes.end(), package.begin(), package.end());
   ASSERT_TRUE(WriteBytes(media + "/setup.exe", setupBytes));
 
+  // A quiet run never hands over: nobody can change a disk in it, and its caller waits for this
+  // process's exit code.
+  std::string quietLog = dir + "\\quiet.log";
+  RunResult quiet = RunWindows("E:\\setup.exe", "/Q /E /L \"" + quietLog + "\"", dir, 60);
+  ASSERT_TRUE(quiet.finished) << quiet.output;
+  EXPECT_EQ(quiet.exitCode, 0);
+  std::string quietText = ReadText(quietLog);
+  EXPECT_EQ(quietText.find("Handed over"), std::string::npos) << quietText;
+  EXPECT_NE(quietText.find("Program: E:\\setup.exe\r\n"), std::string::npos) << quietText;
+  EXPECT_EQ(ReadText(dir + "\\app\\readme.txt"), "handed over");
+
+  // An interactive run lets go of the disk: the copy goes on, this run ends with 0, and the log
+  // says so.
   std::string log = dir + "\\run.log";
-  RunResult first = RunWindows("E:\\setup.exe", "/Q /L \"" + log + "\"", dir, 60);
+  RunResult first = RunWindows("E:\\setup.exe", "/E /L \"" + log + "\"", dir, 60);
   ASSERT_TRUE(first.finished) << first.output;
   EXPECT_EQ(first.exitCode, 0);
-
-  // The copy writes the log anew; its last line ends its run.
-  ASSERT_TRUE(PollUntil([&] { return ReadText(log).find("Exit code: ") != std::string::npos; }, 60))
-      << ReadText(log);
   std::string text = ReadText(log);
-  EXPECT_NE(text.find("Command line: /S\"E:\\setup.exe\" /DEL /Q /L\"" + log + "\"\r\n"), std::string::npos) << text;
+  std::smatch handOver;
+  ASSERT_TRUE(std::regex_search(
+      text, handOver, std::regex("Handed over to \"(C:\\\\[^\"]*\\\\_inst[0-9]+\\.exe)\" /S\"E:\\\\setup.exe\" /DEL: the copy")))
+      << text;
   EXPECT_NE(text.find("Exit code: 0\r\n"), std::string::npos) << text;
-  std::smatch program;
-  ASSERT_TRUE(std::regex_search(text, program, std::regex("Program: (C:\\\\[^\r]*\\\\_inst[0-9]+\\.exe)\r\n"))) << text;
-  std::string copy = program[1];
+  std::string copy = handOver[1];
   EXPECT_TRUE(ReadBytes(ToUnixPath(copy)) == Bytes(setupBytes.begin(), setupBytes.begin() + CopyLength(package)))
       << "the copy is not the setup file up to L0";
-  EXPECT_EQ(ReadText(dir + "\\app\\readme.txt"), "handed over");
-  EXPECT_TRUE(DeletionIsPending(copy));
+  EXPECT_TRUE(PollUntil([&] { return DeletionIsPending(copy); }, 30));
 }

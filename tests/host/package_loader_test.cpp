@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "common/failure_reason.h"
+#include "common/memory.h"
 #include "common/seams.h"
 #include "package/background_choice.h"
 #include "package/messages.h"
+#include "state/wizard_hooks.h"
 #include "tests/host/package_test_support.h"
 #include "tools/builder/builder.h"
 
@@ -322,8 +325,13 @@ TEST_F(LoaderTest, TruncatedPackages) {
       ASSERT_TRUE(g_shown.empty()) << cut;
     else
       ASSERT_EQ(g_shown, std::vector<std::string>{"This file contains invalid data."}) << cut;
+    ASSERT_NE(FailureReason()[0], '\0') << cut;
     ASSERT_EQ(g_package.languageCount, 0);  // nothing stays loaded
   }
+  // The reason says how much of the data stream is missing.
+  Load(Bytes(package.begin(), package.end() - 3));
+  EXPECT_NE(std::string(FailureReason()).find("the data stream is shorter than it must be"), std::string::npos)
+      << FailureReason();
   // An empty (7, 31) shows nothing.
   json manifest = SmallManifest();
   manifest["texts"] = {{"messages", {{"31", ""}}}};
@@ -380,88 +388,127 @@ TEST_F(LoaderTest, RecordsThatDoNotFitMakeThePackageDamaged) {
   const uint32_t secondEntry = 4 + U32At(valid.fileList, 4);
   struct Case {
     const char* label;
+    const char* reason;  // part of the failure reason it must give
     void (*damage)(Pieces& p, uint32_t firstTemplate, uint32_t messages, uint32_t secondEntry);
   } cases[] = {
-      {"layout shorter than its fixed part", [](Pieces& p, uint32_t, uint32_t, uint32_t) { p.layout.resize(169); }},
-      {"page template past the record",
+      {"layout shorter than its fixed part", "chunk 5173 at offset 1026: the layout record is 169 bytes", [](Pieces& p, uint32_t, uint32_t, uint32_t) { p.layout.resize(169); }},
+      {"page template past the record", "pageTemplateOffsets: a page template at offset",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) {
          PatchU32(&p.layout, offsetof(LayoutRecord, pageTemplateOffsets) + 4, (uint32_t)p.layout.size() - 55);
        }},
-      {"body controls past the record",
+      {"body controls past the record", "bodyControlOffset:",
        [](Pieces& p, uint32_t t, uint32_t, uint32_t) {
          PatchU16(&p.layout, t + offsetof(PageTemplate, bodyControlCount), 0xFFFF);
        }},
-      {"header controls past the record",
+      {"header controls past the record", "headerControlOffset:",
        [](Pieces& p, uint32_t t, uint32_t, uint32_t) {
          PatchU32(&p.layout, t + offsetof(PageTemplate, headerControlOffset), 0xFFFFFFF0);
          PatchU16(&p.layout, t + offsetof(PageTemplate, headerControlCount), 1);
        }},
-      {"bar controls past the record",
+      {"bar controls past the record", "barControlOffset:",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) {
          PatchU32(&p.layout, offsetof(LayoutRecord, barControlCount), 0x08000001);
        }},
-      {"frame font face without its NUL",
+      {"frame font face without its NUL", "frameFont: the face name at offset",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) {
          memset(&p.layout[offsetof(LayoutRecord, frameFont) + offsetof(PackedLogFont, faceName)], 'A', 32);
        }},
-      {"settings shorter than the fixed part", [](Pieces& p, uint32_t, uint32_t, uint32_t) { p.settings.resize(109); }},
-      {"text field past the record",
+      {"settings shorter than the fixed part", "chunk 5182 at offset", [](Pieces& p, uint32_t, uint32_t, uint32_t) { p.settings.resize(109); }},
+      {"text field past the record", "the text field at offset",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) {
          PatchU32(&p.settings, offsetof(SettingsRecord, displayName), (uint32_t)p.settings.size());
        }},
-      {"text field without a NUL before the end",
+      {"text field without a NUL before the end", "holds no terminated text",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) {
          p.settings.push_back('X');
          PatchU32(&p.settings, offsetof(SettingsRecord, dirRegKey), (uint32_t)p.settings.size() - 1);
        }},
-      {"text section past the record",
+      {"text section past the record", "textSectionOffsets: text section 8",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) {
          PatchU32(&p.settings, offsetof(SettingsRecord, textSectionOffsets) + 4 * 8, (uint32_t)p.settings.size() - 1);
        }},
-      {"text section counting more texts than it holds",
+      {"text section counting more texts than it holds", "textSectionOffsets: text section 7",
        [](Pieces& p, uint32_t, uint32_t m, uint32_t) { PatchU16(&p.settings, m, 60000); }},
-      {"file entry shorter than 40 bytes",
+      {"file entry shorter than 40 bytes", "recordSize: file entry 0 at offset 4 is shorter",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) { PatchU32(&p.fileList, 4, 39); }},
-      {"file entry past the list",
+      {"file entry past the list", "recordSize: file entry 1 at offset",
        [](Pieces& p, uint32_t, uint32_t, uint32_t e) { PatchU32(&p.fileList, e, U32At(p.fileList, e) + 1); }},
-      {"file list counting more entries than it holds",
+      {"file list counting more entries than it holds", "file entry 2 at offset",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) { PatchU32(&p.fileList, 0, 3); }},
-      {"file entry strings without their last NUL",
-       [](Pieces& p, uint32_t, uint32_t, uint32_t) { p.fileList.back() = 'x'; }},
-      {"file entry too short for its version block",
+      {"file entry too short for its version block", "flags: the optional blocks of file entry 0",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) {
          PatchU32(&p.fileList, 4 + offsetof(FileEntry, flags), FileFlags::CheckVersion | FileFlags::HasFileTimes);
        }},
-      {"page image table past the list", [](Pieces& p, uint32_t, uint32_t, uint32_t) { PatchU32(&p.pageImages, 0, 1000); }},
-      {"page image past the list",
+      {"page image table past the list", "count: 1000 image offsets", [](Pieces& p, uint32_t, uint32_t, uint32_t) { PatchU32(&p.pageImages, 0, 1000); }},
+      {"page image past the list", "the bitmap at offset",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) { PatchU32(&p.pageImages, 4, (uint32_t)p.pageImages.size()); }},
-      {"page image header of another size", [](Pieces& p, uint32_t, uint32_t, uint32_t) { PatchU32(&p.pageImages, 8, 41); }},
-      {"page image rows past the list",
+      {"page image header of another size", "the bitmap at offset 8", [](Pieces& p, uint32_t, uint32_t, uint32_t) { PatchU32(&p.pageImages, 8, 41); }},
+      {"page image rows past the list", "the bitmap at offset 8",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) { PatchU32(&p.pageImages, 8 + offsetof(BitmapInfoHeader, biHeight), 4); }},
-      {"page image top-down",
+      {"page image top-down", "the bitmap at offset 8",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) {
          PatchU32(&p.pageImages, 8 + offsetof(BitmapInfoHeader, biHeight), (uint32_t)-3);
        }},
-      {"page image colour table past the list",
+      {"page image colour table past the list", "the bitmap at offset 8",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) {
          PatchU32(&p.pageImages, 8 + offsetof(BitmapInfoHeader, biClrUsed), 0x40000000);
        }},
-      {"background shorter than its headers", [](Pieces& p, uint32_t, uint32_t, uint32_t) { p.background.resize(53); }},
-      {"background rows past the record",
+      {"background shorter than its headers", "the background bitmap is 53 bytes", [](Pieces& p, uint32_t, uint32_t, uint32_t) { p.background.resize(53); }},
+      {"background rows past the record", "info: the bitmap at offset 14",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) { p.background.resize(p.background.size() - 1); }},
-      {"resolution list counting more entries than it holds",
+      {"resolution list counting more entries than it holds", "count: 2 entries",
        [](Pieces& p, uint32_t, uint32_t, uint32_t) { PatchU32(&p.resolutions, 0, 2); }},
-      {"resolution list without its count", [](Pieces& p, uint32_t, uint32_t, uint32_t) { p.resolutions.resize(3); }},
-      {"title without a NUL", [](Pieces& p, uint32_t, uint32_t, uint32_t) { p.title = TextBytes("Title"); }},
-      {"window settings cut short", [](Pieces& p, uint32_t, uint32_t, uint32_t) { p.windowSettings.resize(71); }},
+      {"resolution list without its count", "the resolution list is 3 bytes", [](Pieces& p, uint32_t, uint32_t, uint32_t) { p.resolutions.resize(3); }},
+      {"title without a NUL", "the title is not terminated", [](Pieces& p, uint32_t, uint32_t, uint32_t) { p.title = TextBytes("Title"); }},
+      {"window settings cut short", "the window settings record is 71 bytes", [](Pieces& p, uint32_t, uint32_t, uint32_t) { p.windowSettings.resize(71); }},
   };
   for (const Case& c : cases) {
     Pieces damaged;
     c.damage(damaged, firstTemplate, messages, secondEntry);
     g_shown.clear();
     EXPECT_FALSE(Load(PackageOf(damaged.Chunks()))) << c.label;
+    EXPECT_NE(std::string(FailureReason()).find(c.reason), std::string::npos) << c.label << ": " << FailureReason();
     EXPECT_TRUE(g_shown.empty()) << c.label;
     EXPECT_EQ(g_package.languageCount, 0) << c.label;
+  }
+}
+
+// recordSize alone says where the next entry starts: bytes after the last string (padding, or
+// fields a later writer adds) are accepted with every optional block, and an unterminated last
+// string is bounded by the record.
+TEST_F(LoaderTest, FileEntriesMayCarryBytesAfterTheirStrings) {
+  struct Case {
+    const char* label;
+    uint32_t flags;
+    Bytes padding;
+  } cases[] = {
+      {"no optional block, zero padding", 0, Bytes(3, 0)},
+      {"version block, padding", FileFlags::CheckVersion, TextBytes("later field")},
+      {"language check, padding", FileFlags::CheckLanguage, TextBytes("x")},
+      {"file times, padding", FileFlags::HasFileTimes, TextBytes("padding!")},
+      {"both blocks, padding", FileFlags::CheckVersion | FileFlags::HasFileTimes, Bytes(7, 0xEE)},
+      {"both blocks, last string unterminated", FileFlags::CheckLanguage | FileFlags::HasFileTimes, TextBytes("abc")},
+  };
+  for (const Case& c : cases) {
+    FileEntryFields padded, next;
+    padded.fixed.flags = c.flags;
+    padded.strings[0] = "a.txt";
+    next.strings[0] = "b.txt";
+    Bytes entry = EncodeFileEntry(padded);
+    if (c.label == cases[5].label) entry.pop_back();  // the last string loses its NUL
+    entry.insert(entry.end(), c.padding.begin(), c.padding.end());
+    PatchU32(&entry, offsetof(FileEntry, recordSize), (uint32_t)entry.size());
+    Bytes second = EncodeFileEntry(next);
+    Pieces pieces;
+    pieces.fileList.clear();
+    PutU32(&pieces.fileList, 2);
+    pieces.fileList.insert(pieces.fileList.end(), entry.begin(), entry.end());
+    pieces.fileList.insert(pieces.fileList.end(), second.begin(), second.end());
+    ASSERT_TRUE(Load(PackageOf(pieces.Chunks()))) << c.label << ": " << FailureReason();
+    ASSERT_EQ(g_language.fileCount, 2u) << c.label;
+    const FileEntry* after = NextFileEntry(g_language.firstFileEntry);
+    EXPECT_EQ((const uint8_t*)after - (const uint8_t*)g_language.firstFileEntry, (ptrdiff_t)entry.size()) << c.label;
+    EXPECT_STREQ((const char*)after + sizeof(FileEntry), "b.txt") << c.label;
   }
 }
 
@@ -485,23 +532,25 @@ TEST_F(LoaderTest, ChainsThatDoNotFitTheStore) {
 
   struct Case {
     const char* label;
+    const char* reason;  // part of the failure reason it must give
     Bytes package;
   } cases[] = {
-      {"seventeen language sets", PackageOf(seventeen)},
-      {"no language set", PackageOf({Compressed(ChunkLayout, p.layout)})},
-      {"file list before the first set", PackageOf({fileList, settings})},
-      {"uninstall block before the first set", PackageOf({uninstallBlock, settings})},
-      {"two file lists in one set", PackageOf({settings, fileList, fileList})},
-      {"two layouts", PackageOf({Compressed(ChunkLayout, p.layout), Compressed(ChunkLayout, p.layout), settings})},
-      {"compressed chunk of 4 bytes", PackageOf({settings, tooShort})},
-      {"record larger than its declared size", PackageOf({larger})},
-      {"compressed preview record", PackageOf({settings, compressedPreview})},
-      {"preview record of 5 bytes", PackageOf({settings, longPreview})},
-      {"compressed data stream", compressedData},
-      {"no data stream", Bytes(compressedData.begin(), compressedData.end() - 12)},
+      {"seventeen language sets", "more than 16 language sets", PackageOf(seventeen)},
+      {"no language set", "no settings chunk (5182)", PackageOf({Compressed(ChunkLayout, p.layout)})},
+      {"file list before the first set", "chunk 5178 at offset 1026: it comes before any settings chunk", PackageOf({fileList, settings})},
+      {"uninstall block before the first set", "chunk 5189 at offset 1026: it comes before any settings chunk", PackageOf({uninstallBlock, settings})},
+      {"two file lists in one set", "a second chunk of this kind", PackageOf({settings, fileList, fileList})},
+      {"two layouts", "chunk 5173 at offset", PackageOf({Compressed(ChunkLayout, p.layout), Compressed(ChunkLayout, p.layout), settings})},
+      {"compressed chunk of 4 bytes", "a compressed payload of 4 bytes is too short", PackageOf({settings, tooShort})},
+      {"record larger than its declared size", "does not unpack to", PackageOf({larger})},
+      {"compressed preview record", "the preview record is not 4 stored bytes", PackageOf({settings, compressedPreview})},
+      {"preview record of 5 bytes", "the preview record is not 4 stored bytes", PackageOf({settings, longPreview})},
+      {"compressed data stream", "the data stream's header at offset", compressedData},
+      {"no data stream", "the chunk chain ends at offset", Bytes(compressedData.begin(), compressedData.end() - 12)},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Load(c.package)) << c.label;
+    EXPECT_NE(std::string(FailureReason()).find(c.reason), std::string::npos) << c.label << ": " << FailureReason();
     EXPECT_TRUE(g_shown.empty()) << c.label;
   }
 
@@ -515,6 +564,31 @@ TEST_F(LoaderTest, ChainsThatDoNotFitTheStore) {
   ASSERT_TRUE(Load(PackageOf({smaller})));
   EXPECT_EQ(g_package.languages[0].settingsSize, p.settings.size() + 64);
   EXPECT_STREQ(GetText(SectionMessages, 31), "This file contains invalid data.");
+}
+
+// Every allocation of the loader may be refused: the package does not load, the reason says
+// which allocation, and nothing is kept (ASan finds what leaks). The count of allocations is
+// found by failing each in turn until the load goes through.
+TEST_F(LoaderTest, EveryAllocationOfTheLoaderCanBeRefused) {
+  Pieces pieces;
+  WriteSetup(PackageOf(pieces.Chunks()));
+  int refused = 0;
+  for (;; ++refused) {
+    ASSERT_LT(refused, 100) << "the load never went through";
+    g_allocationsBeforeFailure = refused;
+    bool loaded = LoadPackage();
+    bool hookUsed = g_allocationsBeforeFailure < 0;
+    g_allocationsBeforeFailure = -1;
+    if (loaded) {
+      EXPECT_FALSE(hookUsed);
+      break;
+    }
+    EXPECT_NE(std::string(FailureReason()).find("out of memory for the "), std::string::npos)
+        << refused << ": " << FailureReason();
+    EXPECT_EQ(g_package.languageCount, 0);
+    EXPECT_EQ(g_package.layout, nullptr);
+  }
+  EXPECT_GE(refused, 8);  // the head, one buffer per record, the default directory
 }
 
 TEST_F(LoaderTest, MissingTextsAreEmpty) {
@@ -560,16 +634,15 @@ TEST_F(LoaderTest, MessagesAskAndInform) {
       "(nil)|Disk full!|Small Install Program|40"};
   EXPECT_EQ(seen, expected);
 
+  // The owner comes from the wizard's hook.
   seen.clear();
-  int background, frame;
-  g_wizard.backgroundWindow = &background;
+  static int owner;
+  g_wizardHooks.messageOwner = [] { return (void*)&owner; };
   EXPECT_EQ(ShowMessage("one", MessageYesNoDefaultNo), AnswerYes);
-  g_wizard.wizardFrame = &frame;
-  ShowMessage("two", MessageOkCancelInformation);
-  char first[64], second[64];
-  snprintf(first, sizeof first, "%p|one|Small Install Program|124", (void*)&background);
-  snprintf(second, sizeof second, "%p|two|Small Install Program|41", (void*)&frame);
-  EXPECT_EQ(seen, (std::vector<std::string>{first, second}));
+  g_wizardHooks.messageOwner = nullptr;
+  char first[64];
+  snprintf(first, sizeof first, "%p|one|Small Install Program|124", (void*)&owner);
+  EXPECT_EQ(seen, (std::vector<std::string>{first}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "common/checksum.h"
+#include "common/memory.h"
 #include "tests/host/package_test_support.h"
 
 namespace {
@@ -66,6 +67,24 @@ TEST_F(StreamTest, FileOutputCarriesChecksumAndProgress) {
     EXPECT_EQ(progress, data.size());
     // Only a good zlib unpack clears the code of an earlier failure.
     EXPECT_EQ(g_stream.lastStreamErrorCode, method == MethodZlib ? 0u : 0x1234u);
+  }
+}
+
+// Each of the unpack buffers (input, then output) may be refused: out of memory, nothing written,
+// nothing kept (ASan finds what leaks).
+TEST_F(StreamTest, EveryUnpackBufferCanBeRefused) {
+  for (uint8_t method : {MethodZlib, MethodBzip2}) {
+    Bytes item = Item(SampleData(50000, method), method), written;
+    for (int succeeding : {0, 1}) {
+      g_allocationsBeforeFailure = succeeding;
+      EXPECT_EQ(UnpackFile(item, (uint32_t)item.size(), &written), StreamOutOfMemory) << (int)method << succeeding;
+      EXPECT_TRUE(written.empty());
+    }
+    g_allocationsBeforeFailure = -1;
+    Bytes memory(50000);
+    g_allocationsBeforeFailure = 0;
+    EXPECT_EQ(UnpackMemory(item, (uint32_t)item.size(), &memory), StreamOutOfMemory) << (int)method;
+    g_allocationsBeforeFailure = -1;
   }
 }
 

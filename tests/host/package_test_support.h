@@ -25,7 +25,7 @@ class PackageTest : public testing::Test {
  protected:
   void SetUp() override {
     for (char* buffer : {source_, package_, install_, scratch_, error_}) buffer[0] = '\0';
-    g_run = RunState{};
+    ResetRunState();
     g_run.sourcePath = source_;
     g_run.packagePath = package_;
     g_run.installDirectory = install_;
@@ -33,10 +33,10 @@ class PackageTest : public testing::Test {
     g_run.errorFileName = error_;
     g_run.screenWidth = 1024;
     g_run.screenHeight = 768;
-    g_wizard = WizardState{};
+    ResetWizardState();
     FreePackage();
     CloseDataStream();
-    g_stream = StreamState{{INVALID_FILE, 0, 0, 0, 0}, 0, 0, nullptr, nullptr};
+    ResetStreamState();
     std::string pattern = testing::TempDir() + "tovik_package_XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');

@@ -10,6 +10,7 @@
 #include "package/texts.h"
 #include "run/command_line.h"
 #include "run/os_facts.h"
+#include "run/exit_codes.h"
 #include "run/run_flow.h"
 #include "state/run_state.h"
 
@@ -22,7 +23,7 @@ class ParsedOptions {
     saved_ = g_run;
     g_run.continuationLanguage = 0;
     g_run.tempCopyMode = g_run.registerUnchanged = g_run.noRelaunch = false;
-    g_run.ignoreDataErrors = g_run.quietMode = false;
+    g_run.ignoreDataErrors = g_run.quietMode = g_run.deploymentCodes = false;
     g_run.launchSwitch = true;
     g_run.sourcePath = source_;
     g_run.quietInstallDir = installDir_;
@@ -40,7 +41,7 @@ class ParsedOptions {
 
 struct Expected {
   int b = 0;
-  bool del = false, f = false, h = false, launch = true, r = false, q = false;
+  bool del = false, f = false, h = false, launch = true, r = false, q = false, e = false;
   std::string source = "C:\\own\\setup.exe", installDir = "", log = "";
 };
 
@@ -89,6 +90,8 @@ TEST(CommandLine, Grammar) {
        with([](Expected& e) { e.q = true, e.installDir = "C:\\a b", e.log = "log.txt"; })},
       {"I value up to the space", "/Ifolder/N /q",
        with([](Expected& e) { e.installDir = "folder/N", e.q = true; })},
+      {"deployment codes with the quiet mode", "/q/e /L x.log",
+       with([](Expected& e) { e.q = true, e.e = true, e.log = "x.log"; })},
       {"I keeps macros raw", "/I\"#Program Files#\\Tool\"",
        with([](Expected& e) { e.installDir = "#Program Files#\\Tool"; })},
   };
@@ -102,6 +105,7 @@ TEST(CommandLine, Grammar) {
     EXPECT_EQ(g_run.launchSwitch, e.launch) << c.label;
     EXPECT_EQ(g_run.ignoreDataErrors, e.r) << c.label;
     EXPECT_EQ(g_run.quietMode, e.q) << c.label;
+    EXPECT_EQ(g_run.deploymentCodes, e.e) << c.label;
     EXPECT_EQ(std::string(g_run.sourcePath), e.source) << c.label;
     EXPECT_EQ(std::string(g_run.quietInstallDir), e.installDir) << c.label;
     EXPECT_EQ(std::string(g_run.logPath), e.log) << c.label;
@@ -229,5 +233,29 @@ TEST(RunFlow, HasActionsAfterRestart) {
   for (const Case& c : cases) {
     FileList list(c.flags);
     EXPECT_EQ(HasActionsAfterRestart(), c.expected) << c.label;
+  }
+}
+
+// Both profiles of the exit code for every kind of outcome.
+TEST(RunFlow, ExitCodesOfBothProfiles) {
+  struct Case {
+    const char* label;
+    RunOutcome outcome;  // pending, run result code, restart-needed flag, user cancelled
+    int plain, deployment;
+  } cases[] = {
+      {"installed", {0, 0, 0, false}, 0, 0},
+      {"installed, restart needed", {0, 0, 1, false}, -2, 3010},
+      {"installed, restart accepted", {0, 0, 16, false}, -2, 1641},
+      {"package failure", {-1, 0, 0, false}, -1, 1603},
+      {"package failure wins over a restart", {-1, 0, 1, false}, -2, 1603},
+      {"cancelled during the installation", {0, 15, 0, true}, 15, 1602},
+      {"folder creation declined", {0, -1, 0, true}, -1, 1602},
+      {"wizard left before the installation", {0, 0, 0, true}, 0, 1602},
+      {"missing volume", {0, 18, 0, true}, 18, 1603},
+      {"file cannot be replaced", {0, 22, 0, true}, 22, 1603},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExitCodeOf(c.outcome), c.plain) << c.label;
+    EXPECT_EQ(DeploymentExitCodeOf(c.outcome), c.deployment) << c.label;
   }
 }

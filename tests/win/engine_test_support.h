@@ -132,6 +132,7 @@ class EnginePackage {
     savedSeams_ = g_seams;
     current_ = this;
 
+    ResetRunState();
     g_run.sourcePath = source_;
     g_run.packagePath = packagePath_;
     g_run.installDirectory = install_;
@@ -142,28 +143,11 @@ class EnginePackage {
     g_run.uninstallerFolder = uninstallerFolder_;
     g_run.osKind = OsKindNt6;
     g_run.isNt = true;
-    g_run.tempCopyMode = false;
-    g_run.ignoreDataErrors = false;
-    g_run.registerUnchanged = false;
-    g_run.quietMode = false;
-    g_run.screenSaverEntry = nullptr;
-    g_package = PackageStore{};
-    g_package.previewPage = NoPreviewPage;
-    g_engine.currentEntry = nullptr;
-    g_engine.currentIndex = -1;
-    g_engine.output = INVALID_FILE;
-    g_engine.runResultCode = 0;
-    g_engine.restartNeeded = 0;
-    g_engine.runFlag = false;
+    ResetPackageStore();
+    ResetEngineState();
     g_engine.directoryAccepted = true;
-    g_engine.readOnlyFound = false;
-    g_engine.showPercentage = nullptr;
-    g_engine.showCurrentFile = nullptr;
-    g_wizard = WizardState{};
-    g_wizard.currentPageKind = -1;
-    g_stream.data = DataStream{INVALID_FILE, 0, 0, 0, 0};
-    g_stream.pumpMessages = nullptr;
-    g_stream.askForDisk = nullptr;
+    ResetWizardState();
+    ResetStreamState();
     g_seams.messageBox = &EnginePackage::Answer;
 
     settings_ = SettingsRecord{};

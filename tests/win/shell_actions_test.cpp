@@ -6,8 +6,10 @@
 
 #include "shell/actions.h"
 #include "shell/programs.h"
+#include "state/wizard_hooks.h"
 #include "tests/win/scratch_folder.h"
 #include "tests/win/shell_test_support.h"
+#include "wizard/message_pump.h"
 
 namespace {
 
@@ -157,6 +159,7 @@ class ActionTest : public testing::Test {
 TEST_F(ActionTest, WaitingKeepsTheWindowsPaintedWithTheButtonsDisabled) {
   g_bar = CreateWindowA("STATIC", "", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
   g_wizard.buttonBar = g_bar;
+  g_wizardHooks.pumpMessages = PumpMessages;
   g_ticks = g_ticksWhileDisabled = 0;
   UINT_PTR timer = SetTimer(NULL, 0, 20, CountTick);
   std::string report = app_ + "waited.txt";
@@ -166,6 +169,7 @@ TEST_F(ActionTest, WaitingKeepsTheWindowsPaintedWithTheButtonsDisabled) {
   EXPECT_GT(g_ticksWhileDisabled, 0);
   EXPECT_EQ(g_ticks, g_ticksWhileDisabled);
   EXPECT_TRUE(IsWindowEnabled(g_bar));
+  g_wizardHooks.pumpMessages = nullptr;
   EXPECT_EQ(ReadReport(report).folder, dir_.Path(""));  // started in its own folder
 
   // A program that has already ended leaves the buttons enabled.

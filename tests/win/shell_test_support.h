@@ -43,7 +43,7 @@ class TestRun {
     memset(&record_, 0, sizeof record_);
     memset(&set_, 0, sizeof set_);
     set_.settings = &record_;
-    g_run = RunState();
+    ResetRunState();
     g_run.sourcePath = source_;
     g_run.installDirectory = install_;
     g_run.destination = destination_;
@@ -51,14 +51,12 @@ class TestRun {
     g_run.errorFileName = error_;
     g_run.uninstallerPath = uninstaller_;
     g_run.uninstallerFolder = uninstallerFolder_;
-    g_run.launchSwitch = true;
     g_run.osKind = OsKindNt6;
     g_run.isNt = true;
     g_run.isNt6OrLater = true;
-    g_engine = EngineState();
+    ResetEngineState();
     g_engine.tempName = temp_;
-    g_engine.currentIndex = -1;
-    g_wizard = WizardState();
+    ResetWizardState();
     g_package.previewMode = false;
     Install();
   }

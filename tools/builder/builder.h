@@ -55,15 +55,32 @@ void AppendSignature(Bytes* out);                                // the six sign
 void AppendChunkHeader(Bytes* out, uint16_t id, uint16_t kind, uint32_t size);
 // [header kind 0, size = record size][record]
 void AppendStoredChunk(Bytes* out, uint16_t id, const Bytes& record);
-// [header kind 1, size = 5 + packed][u32 record size][u8 method][packed]
+// A compressed stream and the method byte that goes before it.
+struct PackedStream {
+  uint8_t method;
+  Bytes bytes;
+};
+// [header kind 1, size = 5 + packed][u32 record size][u8 method][packed], in the method given.
 void AppendCompressedChunk(Bytes* out, uint16_t id, const Bytes& record, uint8_t method);
+// The same framing around a stream packed already (by PackStream).
+void AppendCompressedChunk(Bytes* out, uint16_t id, uint32_t recordSize, const PackedStream& packed);
 // The data stream chunk holding volume 0: [header id 32639 kind 0 size L0][u32 L0][bytes].
 void AppendDataStreamChunk(Bytes* out, const Bytes& volume0);
 
-// A stored item: [u8 method][zlib or bzip2 stream of data]. Deterministic.
+// A stored item: [u8 method][zlib or bzip2 stream of data], in the method given. Deterministic.
 Bytes PackItem(const Bytes& data, uint8_t method);
 // The compressed stream alone (no method byte).
 Bytes CompressBytes(const Bytes& data, uint8_t method);
+// zlib's stored form of data (deflate level 0): the bytes as they are in blocks of at most
+// 65,535, 11 bytes of framing and 5 more per further block. It decodes as fast as a copy.
+// Empty when zlib fails.
+Bytes StoredZlibStream(const Bytes& data);
+
+// The data packed with method, unless the method is not forced and its stream is no smaller
+// than the stored form: then the stored form with method zlib. Deterministic.
+PackedStream PackStream(const Bytes& data, uint8_t method, bool forced);
+// [u8 method][stream]: the item as it goes into the data stream.
+Bytes ItemOf(const PackedStream& packed);
 
 // ---------------------------------------------------------------------------------------------
 // Records

@@ -51,11 +51,14 @@ void AppendStoredChunk(Bytes* out, uint16_t id, const Bytes& record) {
 }
 
 void AppendCompressedChunk(Bytes* out, uint16_t id, const Bytes& record, uint8_t method) {
-  Bytes packed = CompressBytes(record, method);
-  AppendChunkHeader(out, id, ChunkKind::Compressed, (uint32_t)(CompressedPayloadHeader + packed.size()));
-  AppendU32(out, (uint32_t)record.size());
-  AppendU8(out, method);
-  AppendBytes(out, packed.data(), packed.size());
+  AppendCompressedChunk(out, id, (uint32_t)record.size(), {method, CompressBytes(record, method)});
+}
+
+void AppendCompressedChunk(Bytes* out, uint16_t id, uint32_t recordSize, const PackedStream& packed) {
+  AppendChunkHeader(out, id, ChunkKind::Compressed, (uint32_t)(CompressedPayloadHeader + packed.bytes.size()));
+  AppendU32(out, recordSize);
+  AppendU8(out, packed.method);
+  AppendBytes(out, packed.bytes.data(), packed.bytes.size());
 }
 
 void AppendDataStreamChunk(Bytes* out, const Bytes& volume0) {
@@ -116,12 +119,35 @@ Bytes CompressBytes(const Bytes& data, uint8_t method) {
   return packed;
 }
 
-Bytes PackItem(const Bytes& data, uint8_t method) {
+Bytes StoredZlibStream(const Bytes& data) {
+  uLongf capacity = compressBound((uLong)data.size());
+  Bytes out(capacity);
+  if (compress2(out.data(), &capacity, data.empty() ? (const Bytef*)"" : data.data(), (uLong)data.size(), 0) !=
+      Z_OK)
+    return Bytes();
+  out.resize(capacity);
+  return out;
+}
+
+PackedStream PackStream(const Bytes& data, uint8_t method, bool forced) {
+  PackedStream packed = {method, CompressBytes(data, method)};
+  // The stored form is always a little larger than the data itself, so it can only win when the
+  // method did not shrink the data at all.
+  if (forced || packed.bytes.size() < data.size()) return packed;
+  Bytes stored = StoredZlibStream(data);
+  if (!stored.empty() && stored.size() <= packed.bytes.size()) packed = {MethodZlib, stored};
+  return packed;
+}
+
+Bytes ItemOf(const PackedStream& packed) {
   Bytes item;
-  AppendU8(&item, method);
-  Bytes packed = CompressBytes(data, method);
-  AppendBytes(&item, packed.data(), packed.size());
+  AppendU8(&item, packed.method);
+  AppendBytes(&item, packed.bytes.data(), packed.bytes.size());
   return item;
+}
+
+Bytes PackItem(const Bytes& data, uint8_t method) {
+  return ItemOf({method, CompressBytes(data, method)});
 }
 
 bool ReadWholeFile(const std::string& path, Bytes* out) {

@@ -6,12 +6,16 @@
 
 #include <cstring>
 
+#include "common/failure_reason.h"
 #include "common/memory.h"
 #include "package/store.h"
+#include "package/stream.h"
+#include "package/volumes.h"
 #include "state/run_state.h"
 #include "tools/builder/builder.h"
 #include "tools/builder/dump_records.h"
 #include "tools/builder/names.h"
+#include "tools/builder/stream_method.h"
 
 namespace {
 
@@ -92,8 +96,13 @@ void WalkHeaders(const std::string& path, std::string* out, ChunkWalk* walk) {
     } else if (h.kind & ChunkKind::Compressed) {
       uint8_t head[5] = {};
       if (h.size >= CompressedPayloadHeader && ReadExact(file, head, 5) == ReadOk) {
-        const char* method = NameOf(MethodNames, head[4]);
-        Print(out, "  unpacked %u  %s\n", ReadU32(head), method ? method : "unknown method");
+        uint32_t stream = payload + CompressedPayloadHeader;
+        std::string method = StreamMethodName(head[4], h.size - CompressedPayloadHeader,
+                                              [&](uint32_t offset, void* buffer, uint32_t count) {
+                                                return SeekTo(file, stream + offset) &&
+                                                       ReadExact(file, buffer, count) == ReadOk;
+                                              });
+        Print(out, "  unpacked %u  %s\n", ReadU32(head), method.c_str());
       } else {
         Print(out, "  (shorter than its 5-byte head)\n");
       }
@@ -114,6 +123,22 @@ void WalkHeaders(const std::string& path, std::string* out, ChunkWalk* walk) {
     at = payload + h.size;
   }
   CloseFile(file);
+}
+
+// The method of an entry's data, read from the data stream through the installer's own volume
+// layer; empty for an entry without data.
+std::string EntryDataMethod(const FileEntry& e) {
+  if ((e.flags & FileFlags::DirectoryEntry) || e.storedLength == 0) return std::string();
+  auto read = [&](uint32_t offset, void* buffer, uint32_t count) {
+    uint64_t at = (uint64_t)e.dataOffset + offset;
+    return at <= UINT32_MAX && SeekToEntryData((uint32_t)at) == 0 &&
+           ReadStream(&g_stream.data.handle, buffer, count) == 0;
+  };
+  uint8_t method;
+  if (!read(0, &method, 1)) return "(the data cannot be read)";
+  return StreamMethodName(method, e.storedLength - 1, [&](uint32_t offset, void* buffer, uint32_t count) {
+    return read(1 + offset, buffer, count);
+  });
 }
 
 void PrintStore(std::string* out) {
@@ -137,7 +162,7 @@ void PrintStore(std::string* out) {
       Print(out, "  uninstall block: none\n");
     }
     if (set.fileList)
-      PrintFileList(out, set.fileList, set.fileListSize);
+      PrintFileList(out, set.fileList, set.fileListSize, EntryDataMethod);
     else
       Print(out, "  file list: none\n");
   }
@@ -158,7 +183,7 @@ bool DumpSetupFile(const std::string& path, std::string* out, std::string* error
   FileHandle file = OpenForReading(path.c_str());
   uint32_t start = file == INVALID_FILE ? 0 : FindPackageStart(file);
   if (file != INVALID_FILE) CloseFile(file);
-  if (start == 0) return *error = "\"" + path + "\" holds no package signature", false;
+  if (start == 0) return *error = "\"" + path + "\": " + FailureReason(), false;
 
   ChunkWalk walk;
   WalkHeaders(path, out, &walk);
@@ -169,10 +194,15 @@ bool DumpSetupFile(const std::string& path, std::string* out, std::string* error
   }
 
   if (!LoadPackage()) {
-    Print(out, "the setup program's loader refuses this package (damaged or incomplete)\n");
-    return *error = "the package does not load", false;
+    Print(out, "the setup program's loader refuses this package: %s\n", FailureReason());
+    return *error = std::string("the package does not load: ") + FailureReason(), false;
   }
+  StreamState savedStream = g_stream;
+  g_stream.data.handle = INVALID_FILE;
+  OpenDataStream();
   PrintStore(out);
+  CloseDataStream();
+  g_stream = savedStream;
 
   Print(out, "data stream: L0 %u at %u\n", g_package.dataStreamLength, g_package.dataStreamOrigin);
   uint64_t total = g_package.dataStreamLength;

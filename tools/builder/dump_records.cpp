@@ -281,7 +281,8 @@ void PrintSettings(std::string* out, const uint8_t* record, uint32_t size) {
   }
 }
 
-void PrintFileList(std::string* out, const uint8_t* record, uint32_t size) {
+void PrintFileList(std::string* out, const uint8_t* record, uint32_t size,
+                   const std::function<std::string(const FileEntry&)>& dataMethod) {
   static const char* const stringNames[FileEntryStringCount] = {
       "name",         "menuFolders",         "menuShortcutName", "menuArguments",
       "menuIcon",     "desktopShortcutName", "desktopArguments", "desktopIcon",
@@ -313,6 +314,8 @@ void PrintFileList(std::string* out, const uint8_t* record, uint32_t size) {
           "%u\n",
           e.destinationKind, destination ? destination : "unknown", e.checksum, e.size, e.dataOffset,
           e.storedLength, e.pendingTemp);
+    std::string method = dataMethod(e);
+    if (!method.empty()) Print(out, "        method %s\n", method.c_str());
     uint32_t next = sizeof(FileEntry);
     if (e.flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage)) {
       Print(out,

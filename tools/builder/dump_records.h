@@ -1,6 +1,7 @@
 // Printers for the records of a package, shared by the dump commands. Each takes the record's
 // bytes as loaded and checks every offset and count against them before it reads.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "tools/builder/builder.h"
@@ -18,7 +19,9 @@ void PrintTitle(std::string* out, const uint8_t* record, uint32_t size);
 void PrintWindowSettings(std::string* out, const uint8_t* record, uint32_t size);
 void PrintResolutions(std::string* out, const uint8_t* record, uint32_t size);
 void PrintSettings(std::string* out, const uint8_t* record, uint32_t size);
-void PrintFileList(std::string* out, const uint8_t* record, uint32_t size);
+// dataMethod names the method of an entry's data ("" for none: the line is left out).
+void PrintFileList(std::string* out, const uint8_t* record, uint32_t size,
+                   const std::function<std::string(const FileEntry&)>& dataMethod);
 // A run of chunks in the uninstall framing (uninstall blocks), with their payloads.
 void PrintBlockChunks(std::string* out, const uint8_t* block, uint32_t size, const char* indent);
 void PrintBlockChunk(std::string* out, uint32_t offset, const ChunkHeader& header, const uint8_t* payload,

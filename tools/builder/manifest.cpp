@@ -263,14 +263,22 @@ void PutFileTime(uint32_t* fileTime, uint64_t value) {
   fileTime[1] = (uint32_t)(value >> 32);
 }
 
+// The method of an item's data or a record chunk. A method the manifest names for the item itself
+// is forced: it is used as it stands. Otherwise the item is stored where the method would not
+// make it smaller (see PackStream).
+struct MethodChoice {
+  uint8_t method;  // for chunks, 0 means a chunk of kind 0 (not compressed)
+  bool forced;
+};
+
 // The settings a folder item passes on to each of its entries, and that a single entry reads.
 struct EntryDefaults {
   uint32_t flags = 0, options = 0, destinationKind = 0;
-  uint8_t method = MethodZlib;
+  MethodChoice method = {MethodZlib, false};
 };
 
-void AddData(Context* context, FileEntryFields* entry, const Bytes& data, uint8_t method) {
-  Bytes item = PackItem(data, method);
+void AddData(Context* context, FileEntryFields* entry, const Bytes& data, MethodChoice method) {
+  Bytes item = ItemOf(PackStream(data, method.method, method.forced));
   entry->fixed.size = (uint32_t)data.size();
   entry->fixed.checksum = RollingChecksum(0, data.data(), data.size());
   entry->fixed.dataOffset = (uint32_t)context->stream.size();
@@ -308,7 +316,7 @@ EntryDefaults ReadDefaults(const json& item, const std::string& path, EntryDefau
     defaults.options = Flags(*v, Child(path, "options"), FileOptionNames);
   if (const json* v = Find(item, "destinationKind"))
     defaults.destinationKind = Named(*v, Child(path, "destinationKind"), DestinationKindNames);
-  if (const json* v = Find(item, "method")) defaults.method = Method(*v, Child(path, "method"));
+  if (const json* v = Find(item, "method")) defaults.method = {Method(*v, Child(path, "method")), true};
   return defaults;
 }
 
@@ -629,11 +637,13 @@ LayoutPlan ReadLayout(const json& value, const std::string& path) {
 // ---------------------------------------------------------------------------------------------
 // The whole package
 
+// Those named in the manifest are forced; the defaults are those of the sample package.
 struct ChunkMethods {
-  // 0 means stored.
-  uint8_t layout = MethodZlib, pageImages = MethodBzip2, title = MethodZlib, windowSettings = MethodZlib,
-          resolutions = MethodZlib, background = MethodBzip2, settings = MethodZlib,
-          uninstallBlock = MethodZlib, fileList = MethodZlib, uninstallerImage = MethodZlib;
+  MethodChoice layout = {MethodZlib, false}, pageImages = {MethodBzip2, false}, title = {MethodZlib, false},
+               windowSettings = {MethodZlib, false}, resolutions = {MethodZlib, false},
+               background = {MethodBzip2, false}, settings = {MethodZlib, false},
+               uninstallBlock = {MethodZlib, false}, fileList = {MethodZlib, false},
+               uninstallerImage = {MethodZlib, false};
 };
 
 ChunkMethods ReadChunkMethods(const json& value, const std::string& path) {
@@ -643,7 +653,7 @@ ChunkMethods ReadChunkMethods(const json& value, const std::string& path) {
              "uninstallBlock", "fileList", "uninstallerImage"});
   struct {
     const char* key;
-    uint8_t* field;
+    MethodChoice* field;
   } fields[] = {{"layout", &methods.layout},
                 {"pageImages", &methods.pageImages},
                 {"title", &methods.title},
@@ -657,7 +667,7 @@ ChunkMethods ReadChunkMethods(const json& value, const std::string& path) {
   for (auto& f : fields)
     if (const json* v = Find(value, f.key)) {
       std::string fieldPath = Child(path, f.key);
-      *f.field = v->is_string() && v->get<std::string>() == "stored" ? 0 : Method(*v, fieldPath);
+      *f.field = {v->is_string() && v->get<std::string>() == "stored" ? (uint8_t)0 : Method(*v, fieldPath), true};
     }
   return methods;
 }
@@ -667,10 +677,10 @@ ChunkMethods ReadChunkMethods(const json& value, const std::string& path) {
 struct PendingChunk {
   uint16_t id;
   Bytes record;
-  uint8_t method;  // 0: stored
+  MethodChoice method;
 };
 
-void AppendRecordChunk(std::vector<PendingChunk>* out, uint16_t id, const Bytes& record, uint8_t method) {
+void AppendRecordChunk(std::vector<PendingChunk>* out, uint16_t id, const Bytes& record, MethodChoice method) {
   out->push_back({id, record, method});
 }
 
@@ -680,7 +690,7 @@ struct LanguageOutput {
 };
 
 LanguageOutput ReadLanguage(Context* context, const json& language, const std::string& path,
-                            const std::string& product, const LanguageOutput* first, uint8_t defaultMethod) {
+                            const std::string& product, const LanguageOutput* first, MethodChoice defaultMethod) {
   CheckKeys(language, path, {"settings", "pages", "texts", "files", "uninstallBlock"});
   SettingsFields fields;
   fields.displayName = product;
@@ -798,8 +808,9 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
   std::string product = Text(*productValue, "product");
   ChunkMethods methods;
   if (const json* v = Find(manifest, "chunkMethods")) methods = ReadChunkMethods(*v, "chunkMethods");
-  uint8_t fileMethod = MethodZlib;
-  if (const json* v = Find(manifest, "method")) fileMethod = Method(*v, "method");
+  // The package-wide method is a preference: items it does not shrink are stored.
+  MethodChoice fileMethod = {MethodZlib, false};
+  if (const json* v = Find(manifest, "method")) fileMethod.method = Method(*v, "method");
 
   std::vector<PendingChunk> package;
 
@@ -889,7 +900,7 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
       preview.languageIndex = U16(*language, "preview.language");
     Bytes record;
     AppendBytes(&record, &preview, sizeof preview);
-    AppendRecordChunk(&package, ChunkPreview, record, 0);
+    AppendRecordChunk(&package, ChunkPreview, record, {0, true});
   }
 
   // The data stream: volume 0 in the package, the rest in volume files of volumeSize bytes each.
@@ -902,10 +913,11 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
   size_t first = std::min(volumeSize, stream.size());
   AppendSignature(&out->package);
   for (const PendingChunk& chunk : package) {
-    if (chunk.method == 0)
+    if (chunk.method.method == 0)
       AppendStoredChunk(&out->package, chunk.id, chunk.record);
     else
-      AppendCompressedChunk(&out->package, chunk.id, chunk.record, chunk.method);
+      AppendCompressedChunk(&out->package, chunk.id, (uint32_t)chunk.record.size(),
+                            PackStream(chunk.record, chunk.method.method, chunk.method.forced));
   }
   AppendDataStreamChunk(&out->package, Bytes(stream.begin(), stream.begin() + first));
   for (size_t at = first; at < stream.size(); at += volumeSize) {

@@ -1,0 +1,11 @@
+#include "state/wizard_hooks.h"
+
+WizardHooks g_wizardHooks;
+
+void ResetWizardHooks() { g_wizardHooks = WizardHooks{}; }
+
+void PumpWizardMessages(bool wait) {
+  if (g_wizardHooks.pumpMessages) g_wizardHooks.pumpMessages(wait);
+}
+
+void* MessageOwnerWindow() { return g_wizardHooks.messageOwner ? g_wizardHooks.messageOwner() : nullptr; }

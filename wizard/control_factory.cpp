@@ -1,0 +1,89 @@
+#include "wizard/control_factory.h"
+
+#include <richedit.h>
+
+#include "package/store.h"
+#include "state/run_state.h"
+#include "wizard/rich_text_control.h"
+
+namespace {
+
+HFONT g_controlFont = NULL;
+
+// The system class of a template kind; null for a kind the wizard does not create.
+const char* ClassOfKind(uint16_t kind) {
+  switch (kind) {
+    case ControlStatic:
+      return "STATIC";
+    case ControlEdit:
+      return "EDIT";
+    case ControlPushButton:
+    case ControlCheckBox:
+    case ControlRadioButton:
+    case ControlGroupBox:
+      return "BUTTON";
+    case ControlProgressBar:
+      return "msctls_progress32";
+    case ControlRichText:
+      return g_run.richEdit2Available ? "RichEdit20A" : "RICHEDIT";
+  }
+  return nullptr;
+}
+
+// from - to - more, wrapping instead of overflowing on the values of a damaged package.
+LONG Less(int32_t from, int32_t to, int32_t more = 0) { return (LONG)((uint32_t)from - (uint32_t)to - (uint32_t)more); }
+
+// A right edge of ControlFill fills the frame above the button bar, wherever the control starts.
+SIZE ControlSize(const ControlTemplate& t) {
+  const LayoutRecord* layout = g_package.layout;
+  if (t.right == ControlFill && layout)
+    return SIZE{Less(layout->frameWidth, 16), Less(layout->frameHeight, layout->barHeight, 10)};
+  return SIZE{Less(t.right, t.left), Less(t.bottom, t.top)};
+}
+
+// The previous procedure goes into the user data before the new one is installed, so that the
+// subclass always finds it.
+void SubclassRichText(HWND control) {
+  SetWindowLongPtrA(control, GWLP_USERDATA, GetWindowLongPtrA(control, GWLP_WNDPROC));
+  SetWindowLongPtrA(control, GWLP_WNDPROC, (LONG_PTR)RichTextSubclassProc);
+}
+
+// A label-like control (no OwnBackground) takes the page's colour and asks for selection changes,
+// which marks it for the subclass and the notification handler; only the version 2 library
+// detects web addresses and reports link clicks.
+void SetUpRichText(HWND control, const ControlTemplate& t, COLORREF backColour, COLORREF ownBackColour) {
+  SubclassRichText(control);
+  bool ownBackground = (t.controlFlags & ControlFlags::OwnBackground) != 0;
+  if (ownBackground) {
+    if (ownBackColour != ColourNotGiven) SendMessageA(control, EM_SETBKGNDCOLOR, 0, ownBackColour);
+  } else {
+    COLORREF colour = backColour != ColourNotGiven ? backColour : GetSysColor(COLOR_BTNFACE);
+    SendMessageA(control, EM_SETBKGNDCOLOR, 0, colour);
+  }
+  LPARAM mask = 0;
+  if (g_run.richEdit2Available) {
+    SendMessageA(control, EM_AUTOURLDETECT, TRUE, 0);
+    mask |= ENM_LINK;
+  }
+  if (!ownBackground) mask |= ENM_SELCHANGE;
+  SendMessageA(control, EM_SETEVENTMASK, 0, mask);
+}
+
+}  // namespace
+
+void SetControlFont(HFONT font) { g_controlFont = font; }
+
+void CreateControls(HWND parent, uint32_t count, const ControlTemplate* templates, COLORREF backColour,
+                    COLORREF ownBackColour) {
+  for (uint32_t i = 0; i < count; i++) {
+    const ControlTemplate& t = templates[i];
+    const char* className = ClassOfKind(t.kind);
+    if (!className) continue;
+    SIZE size = ControlSize(t);
+    HWND control = CreateWindowExA(t.exStyle, className, "", t.style, t.left, t.top, size.cx, size.cy, parent,
+                                   (HMENU)(UINT_PTR)t.id, (HINSTANCE)g_run.instance, NULL);
+    if (!control) continue;
+    if (g_controlFont) SendMessageA(control, WM_SETFONT, (WPARAM)g_controlFont, FALSE);
+    if (t.kind == ControlRichText) SetUpRichText(control, t, backColour, ownBackColour);
+  }
+}
