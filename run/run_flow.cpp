@@ -194,10 +194,12 @@ static int AnswerWhileOtherRunActive(const char* commandLine) {
   return exitCode;
 }
 
-// Only the restart dialog accepts a restart, and nobody sees it in the quiet mode; the preview
-// mode never accepts one.
+// Only the restart dialog accepts a restart: never where nobody may be asked, never in the
+// preview mode. A refused restart (no shutdown right) leaves the exit code as it is.
 void RestartIfAccepted() {
-  if (g_engine.restartNeeded == RestartAccepted && !g_run.quietMode) g_seams.restartWindows(g_run.isNt);
+  if (g_engine.restartNeeded != RestartAccepted || !MayAskForRestart()) return;
+  if (!g_seams.restartWindows(g_run.isNt))
+    LogLineWithNumber("Windows could not be restarted (error %d)", (int32_t)GetLastError());
 }
 
 static int FinalExitCode(int pending) {

@@ -11,6 +11,7 @@
 #include "resources/resource_ids.h"
 #include "run/exit_codes.h"
 #include "run/run_flow.h"
+#include "state/run_log.h"
 #include "tests/win/engine_test_support.h"
 #include "tests/win/wizard_dialogs_support.h"
 
@@ -122,4 +123,18 @@ TEST_F(RunRestartTest, NoDialogWithoutItsQuestionOrWithNobodyToAsk) {
   EXPECT_TRUE(MayAskForRestart());
   g_run.quietMode = true;
   EXPECT_FALSE(MayAskForRestart());
+}
+
+TEST_F(RunRestartTest, ARefusedRestartIsLogged) {
+  std::string log = package_.Path("run.log");
+  ASSERT_TRUE(OpenRunLog(log.c_str()));
+  g_engine.restartNeeded = RestartAccepted;
+  g_seams.restartWindows = [](bool) {
+    SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+    return false;
+  };
+  RestartIfAccepted();
+  CloseRunLog();
+  EXPECT_NE(enginetest::ReadFileText(log).find("Windows could not be restarted (error 1314)"), std::string::npos)
+      << enginetest::ReadFileText(log);
 }
