@@ -10,6 +10,7 @@
 #include "state/run_state.h"
 #include "run/startup.h"
 #include "state/wizard_state.h"
+#include "wizard/background_paint.h"
 
 ScreenCentre g_screenCentre;
 
@@ -20,7 +21,7 @@ static INT_PTR CALLBACK MinimalFrameDialogProc(HWND, UINT, WPARAM, LPARAM) { ret
 uint16_t RegisterBackgroundClass() {
   WNDCLASSA windowClass = {};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = (WNDPROC)BackgroundWindowProc;
+  windowClass.lpfnWndProc = BackgroundWindowProc;
   windowClass.hInstance = (HINSTANCE)g_run.instance;
   windowClass.hIcon = LoadIconA((HINSTANCE)g_run.instance, MAKEINTRESOURCEA(ResourceIcon));
   windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
@@ -93,10 +94,24 @@ int CreateHiddenBackgroundWindow() {
 // ---------------------------------------------------------------------------------------------
 // Messages
 
+// Gives true when the window was painted here; a windowed background paints nothing of its
+// own (the frame covers it), and a minimised one is not painted.
+static bool OnPaint(HWND window) {
+  const LayoutRecord* layout = g_package.layout;
+  if (!layout || !(layout->flags & LayoutFlags::FullScreen) || IsIconic(window)) return false;
+  const BITMAPINFO* bitmap = g_package.background ? (const BITMAPINFO*)&g_package.background->info : NULL;
+  PaintBackground(window, layout, bitmap, g_package.title, g_package.windowSettings);
+  if (g_wizard.wizardFrame) RedrawWindow((HWND)g_wizard.wizardFrame, NULL, NULL, RDW_FRAME);
+  return true;
+}
+
 static void OnActivateApp(WPARAM active) {
   // The frame's caption follows the application's activation.
   if (g_wizard.wizardFrame) PostMessageA((HWND)g_wizard.wizardFrame, WM_NCACTIVATE, active, 0);
 }
+
+// The run's message loop ends with the background window.
+static void OnNcDestroy() { PostQuitMessage(0); }
 
 // Gives true when the command was handled here and must not reach the default handler.
 static bool OnSysCommand(WPARAM command) {
@@ -116,18 +131,29 @@ static bool OnSysCommand(WPARAM command) {
   }
 }
 
-intptr_t __stdcall BackgroundWindowProc(void* window, unsigned message, uintptr_t wParam, intptr_t lParam) {
+// How a second run of the same program file recognises this one: gives true and the identity
+// for exactly these parameters.
+static bool OnIdentityQuery(WPARAM wParam, LPARAM lParam, LRESULT* identity) {
+  if (wParam != IdentityQueryWParam || lParam != IdentityQueryLParam) return false;
+  *identity = (LRESULT)g_run.instanceIdentity;
+  return true;
+}
+
+LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
   switch (message) {
+    case WM_PAINT:
+      if (OnPaint(window)) return 0;
+      break;
     case WM_ACTIVATEAPP: OnActivateApp(wParam); break;
-    case WM_NCDESTROY: PostQuitMessage(0); break;
+    case WM_NCDESTROY: OnNcDestroy(); break;
     case WM_SYSCOMMAND:
       if (OnSysCommand(wParam)) return 0;
       break;
     case IdentityQueryMessage:
-      // How a second run of the same program file recognises this one.
-      if (wParam == IdentityQueryWParam && lParam == IdentityQueryLParam) return (intptr_t)g_run.instanceIdentity;
+      if (OnIdentityQuery(wParam, lParam, &result)) return result;
       break;
     default: break;
   }
-  return DefWindowProcA((HWND)window, message, wParam, lParam);
+  return DefWindowProcA(window, message, wParam, lParam);
 }

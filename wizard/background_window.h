@@ -1,6 +1,7 @@
 // The background window: the window of class "TovikClass" behind the wizard frame. Its class
 // also tells a second run of the same program file that this run is active.
 #pragma once
+#include <windows.h>
 #include <stdint.h>
 
 constexpr const char* BackgroundClassName = "TovikClass";
@@ -16,8 +17,11 @@ extern ScreenCentre g_screenCentre;
 // The class atom, 0 on failure.
 uint16_t RegisterBackgroundClass();
 
-// Creates and shows the background window and the wizard frame on it (g_wizard holds both);
-// 1 on success, 0 on failure (nothing is left then).
+// Creates and shows the background window and the wizard frame on it (g_wizard holds both):
+// full screen (a bare popup or a framed window, maximised when the layout says so) with the
+// frame floating over it, or a captioned window whose client area is exactly the wizard's size,
+// centred on the screen, with the frame as its child. 1 on success, 0 on failure (nothing is
+// left then).
 int CreateBackgroundWindow();
 
 // The window of the quiet mode: of the background class, so that a second run finds it, but
@@ -27,5 +31,7 @@ int CreateHiddenBackgroundWindow();
 // The owner of message boxes: the wizard frame, else the background window, else none.
 void* WizardMessageOwner();
 
-// The window procedure of the class (HWND, UINT, WPARAM, LPARAM as plain integers).
-intptr_t __stdcall BackgroundWindowProc(void* window, unsigned message, uintptr_t wParam, intptr_t lParam);
+// The window procedure of the class: paints the full-screen background, passes the
+// application's activation on to the frame's caption, turns a close from the system menu into
+// Cancel, posts the quit message when the window goes, and answers the identity query.
+LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

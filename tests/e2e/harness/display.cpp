@@ -13,13 +13,13 @@ extern char** environ;
 
 namespace e2e {
 
-VirtualDisplay::VirtualDisplay(int width, int height) {
+VirtualDisplay::VirtualDisplay(int width, int height, int depth) {
   int number = 90;
   while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
          std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
     ++number;
   name_ = ":" + std::to_string(number);
-  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
   const char* argv[] = {"Xvfb", name_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
   pid_t pid;
   if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, (char**)argv, environ) != 0) return;

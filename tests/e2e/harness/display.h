@@ -9,7 +9,7 @@ namespace e2e {
 
 class VirtualDisplay {
  public:
-  VirtualDisplay(int width = 1024, int height = 768);
+  VirtualDisplay(int width = 1024, int height = 768, int depth = 24);  // depth: bits per pixel
   ~VirtualDisplay();
   bool ok() const { return pid_ > 0; }
   std::string name() const { return name_; }  // ":N", for DISPLAY

@@ -268,6 +268,8 @@ SeparatePrefix::SeparatePrefix(const std::string& name) {
 
 SeparatePrefix::~SeparatePrefix() {
   RunHost({"wineserver", "-k"});
+  if (setDisplay_ && savedDisplay_.empty()) unsetenv("DISPLAY");
+  if (setDisplay_ && !savedDisplay_.empty()) setenv("DISPLAY", savedDisplay_.c_str(), 1);
   if (hadSaved_)
     setenv("WINEPREFIX", saved_.c_str(), 1);
   else
@@ -288,6 +290,17 @@ bool SeparatePrefix::MapDrive(char letter, const std::string& unixFolder, const 
   std::filesystem::create_directory_symlink(std::filesystem::absolute(unixFolder), link, error);
   if (error) return false;
   if (!RunHost({"wine", "reg", "add", "HKLM\\Software\\Wine\\Drives", "/v", drive, "/d", type, "/f"})) return false;
+  RunHost({"wineserver", "-k"});
+  RunHost({"wineserver", "-w"});
+  return StartServer();
+}
+
+bool SeparatePrefix::UseXDisplay(const std::string& display) {
+  if (!setDisplay_) savedDisplay_ = Env("DISPLAY");
+  setDisplay_ = true;
+  setenv("DISPLAY", display.c_str(), 1);
+  if (!RunHost({"wine", "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/d", "x11", "/f"}))
+    return false;
   RunHost({"wineserver", "-k"});
   RunHost({"wineserver", "-w"});
   return StartServer();

@@ -80,11 +80,16 @@ class SeparatePrefix {
   // Makes drive letter (a to y) the host folder unixFolder, of the given type ("cdrom",
   // "floppy", "network" or "hd"), and restarts the session so that the type counts.
   bool MapDrive(char letter, const std::string& unixFolder, const std::string& type);
+  // Makes the prefix draw on the X display of that name (":N") in place of the null driver,
+  // and restarts the session on it; DISPLAY names it until the object goes.
+  bool UseXDisplay(const std::string& display);
 
  private:
   bool StartServer();
   std::string saved_;
   bool hadSaved_ = false;
+  bool setDisplay_ = false;
+  std::string savedDisplay_;  // DISPLAY before UseXDisplay, empty when unset
   bool ok_ = false;
 };
 

@@ -1,0 +1,27 @@
+// Painting of the full-screen background: a solid colour or a vertical gradient, the background
+// bitmap (tiled, stretched or placed) and the title with its shadow. Nothing survives a paint:
+// palettes, bitmaps, brushes and fonts are made and freed within it.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+#include "package/format.h"
+
+// Handles WM_PAINT of the window: the whole picture is composed off screen and copied at once,
+// or drawn straight onto the window when no off-screen bitmap can be had. bitmap is the packed
+// bitmap of the background (null: none); title and settings may be null (no title).
+void PaintBackground(HWND window, const LayoutRecord* layout, const BITMAPINFO* bitmap, const char* title,
+                     const WindowSettings* settings);
+
+// Solid backColour over the paint rectangle, or the gradient from backColour (top) to
+// backColourEnd (bottom) of the client rectangle: dithered 8-row bands on displays of more than
+// 8 bits (the whole client area), else one row at a time over the paint rectangle.
+void FillBackground(HDC dc, const LayoutRecord* layout, const RECT* client, const RECT* paint);
+
+// The bitmap tiled, stretched to the client rectangle, or unscaled at the place the layout's
+// flags choose (LayoutFlags).
+void DrawBackgroundImage(HDC dc, const BITMAPINFO* bitmap, const RECT* client, uint32_t flags);
+
+// The title in two passes, the shadow 4 pixels right of and below the text; nothing without a
+// title or settings.
+void DrawBackgroundTitle(HDC dc, const char* title, const WindowSettings* settings);
