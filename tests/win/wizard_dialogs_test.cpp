@@ -242,14 +242,14 @@ TEST_F(FolderBrowserTest, OkOnlyForItemsWithAFileSystemPath) {
 }
 
 // The real browser under its modal loop: what the callback did shows on its OK button, and the
-// path it gives back is the preselected folder. The starting folder lies outside the user's
-// profile: in a new Wine prefix the first browser cannot preselect a folder under the profile's
-// Temp folder (the tree stays at the desktop), which a test must not depend on.
+// path it gives back is the preselected folder. The starting folders are those of the prefix:
+// Wine's tree now and then fails to expand to a folder made just before (the browser then stands
+// on the desktop), which a test must not depend on.
 TEST_F(FolderBrowserTest, RealBrowserTakesThePreselectedFolderAndCancelKeepsTheBuffer) {
   OwnerWindow owner;
-  const std::string root = "C:\\tovik_browse", start = root + "\\start", missing = root + "\\missing";
-  CreateDirectoryA(root.c_str(), NULL);
-  CreateDirectoryA(start.c_str(), NULL);
+  char system[MAX_PATH];
+  GetSystemDirectoryA(system, MAX_PATH);
+  const std::string start = system, missing = start + "\\tovik_missing";
   enum { Unchecked, Enabled, Disabled };
   struct Case {
     std::string start;
@@ -279,6 +279,4 @@ TEST_F(FolderBrowserTest, RealBrowserTakesThePreselectedFolderAndCancelKeepsTheB
     }
     EXPECT_TRUE(lstrcmpiA(buffer, c.after.c_str()) == 0) << buffer << " from " << c.start;
   }
-  RemoveDirectoryA(start.c_str());
-  RemoveDirectoryA(root.c_str());
 }
