@@ -3,11 +3,6 @@
 #pragma once
 #include <stdint.h>
 
-// Private message by which a run asks an earlier one for its instance identity value.
-constexpr unsigned IdentityQueryMessage = 0x8001;
-constexpr unsigned IdentityQueryWParam = 1;
-constexpr long IdentityQueryLParam = 2;
-
 enum InitResult {
   InitProceed = 0,
   InitOtherRunActive = 1,  // another run of the same file was brought to the front; nothing kept

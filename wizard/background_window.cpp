@@ -8,7 +8,6 @@
 #include "resources/resource_ids.h"
 #include "package/texts.h"
 #include "state/run_state.h"
-#include "run/startup.h"
 #include "state/wizard_state.h"
 #include "wizard/background_paint.h"
 

@@ -6,6 +6,12 @@
 
 constexpr const char* BackgroundClassName = "TovikClass";
 
+// Private message by which a run asks an earlier one for its instance identity value; the
+// background window answers it.
+constexpr unsigned IdentityQueryMessage = 0x8001;
+constexpr unsigned IdentityQueryWParam = 1;
+constexpr long IdentityQueryLParam = 2;
+
 // Half the screen size, recorded when the background window is created; the wizard frame
 // centres itself on it.
 struct ScreenCentre {
