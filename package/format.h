@@ -568,4 +568,23 @@ enum : uint8_t {
 };
 }
 
+// Our own chunk in every uninstall block, added by the builder: the facts of the product that a
+// group belongs to, so that a second product on the same uninstaller brings its own. Versioned:
+// a reader takes the fields of the versions it knows and passes over what a later one appends.
+//
+//   [UninstallProductHeader][counted displayName][counted dirRegKey][counted dirRegValue]
+//   [counted dirIniFile][counted dirIniSection][counted dirIniKey]
+//   [u16 textCount][textCount counted texts: the uninstaller's texts in the package's language]
+constexpr uint16_t UninstallProductChunk = 4670;
+constexpr uint16_t UninstallProductVersion = 1;
+
+struct UninstallProductHeader {
+  uint16_t version;        // UninstallProductVersion of the writer
+  uint16_t settingsFlags;  // the package's SettingsFlags
+  uint32_t dirRegRoot;     // RegistryRoot index, as in the settings record
+};
+static_assert(sizeof(UninstallProductHeader) == 8, "UninstallProductHeader");
+static_assert(offsetof(UninstallProductHeader, settingsFlags) == 2, "UninstallProductHeader");
+static_assert(offsetof(UninstallProductHeader, dirRegRoot) == 4, "UninstallProductHeader");
+
 #pragma pack(pop)

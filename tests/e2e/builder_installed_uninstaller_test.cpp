@@ -167,8 +167,9 @@ TEST(BuilderInstalledUninstaller, RecordsOfARealInstallationAndOfAReusingOne) {
     EXPECT_TRUE(FileExistsOnHost(ToUnixPath(shortcuts[i].linkFolder + "\\" + shortcuts[i].fileName))) << i;
   }
 
-  // The block, byte for byte.
-  ASSERT_EQ(group.block.size(), 2u);
+  // The block, byte for byte, and the builder's product chunk after it.
+  ASSERT_EQ(group.block.size(), 3u);
+  EXPECT_EQ(group.block[2].header.id, UninstallProductChunk);
   EXPECT_EQ(group.block[0].header.id, 4666);
   EXPECT_EQ(group.block[0].payload, Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
   EXPECT_EQ(group.block[1].header.id, UninstallRegistryKeys);
@@ -207,10 +208,10 @@ TEST(BuilderInstalledUninstaller, RecordsOfARealInstallationAndOfAReusingOne) {
   EXPECT_EQ(groups[0].offset, image.size());
   ExpectFiles(groups[0].files, firstFiles, other);
   EXPECT_EQ(groups[0].shortcuts.size(), 3u);
-  EXPECT_EQ(groups[0].block.size(), 2u);
+  EXPECT_EQ(groups[0].block.size(), 3u);
   EXPECT_EQ(groups[1].offset, afterFirst.size() - 8);
   ExpectFiles(groups[1].files, {{".\\extra", "second.txt", 0}}, other);
   EXPECT_FALSE(groups[1].hasShortcutList);
-  ASSERT_EQ(groups[1].block.size(), 1u);
+  ASSERT_EQ(groups[1].block.size(), 2u);
   EXPECT_EQ(groups[1].block[0].payload, Bytes({0xAA, 0xBB}));
 }

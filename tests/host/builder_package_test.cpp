@@ -231,7 +231,10 @@ TEST(BuilderPackage, ChunksFollowTheStubInTheUsualOrder) {
   const Bytes& block = chunks[7].record;
   Bytes expectedBlock = {0x37, 0x12, 0, 0, 20, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0x80, 10, 0};
   for (char c : std::string("Software\\X")) expectedBlock.push_back((uint8_t)c);
-  EXPECT_EQ(block, expectedBlock);
+  // The manifest's chunks, then the builder's product chunk for the uninstaller.
+  ASSERT_GT(block.size(), expectedBlock.size());
+  EXPECT_EQ(Bytes(block.begin(), block.begin() + expectedBlock.size()), expectedBlock);
+  EXPECT_EQ(U16At(block, expectedBlock.size()), UninstallProductChunk);
 
   std::vector<Entry> entries = Entries(chunks[8].record);
   ASSERT_EQ(entries.size(), 2u);
@@ -589,9 +592,15 @@ TEST(BuilderPackage, LanguageSetsEachCarryTheirRecords) {
       ChunkBackground,     ChunkSettings,   ChunkUninstallBlock, ChunkFileList,       ChunkSettings,
       ChunkUninstallBlock, ChunkFileList,   ChunkDataStream};
   EXPECT_EQ(ids, expected);
-  // The second set keeps the first set's files and block, with its own texts.
+  // The second set keeps the first set's files and block chunks, with its own texts and its own
+  // product chunk (display name "Zwei").
   EXPECT_EQ(chunks[11].record, chunks[8].record);
-  EXPECT_EQ(chunks[10].record, chunks[7].record);
+  const Bytes& firstBlock = chunks[7].record;
+  const Bytes& secondBlock = chunks[10].record;
+  ASSERT_GT(secondBlock.size(), 11u);
+  EXPECT_EQ(Bytes(secondBlock.begin(), secondBlock.begin() + 11), Bytes(firstBlock.begin(), firstBlock.begin() + 11));
+  EXPECT_EQ(U16At(secondBlock, 11), UninstallProductChunk);
+  EXPECT_NE(std::string(secondBlock.begin(), secondBlock.end()).find("Zwei"), std::string::npos);
   const Bytes& second = chunks[9].record;
   EXPECT_EQ(TextAt(second, U32At(second, 10)), "Zwei");
   EXPECT_EQ(TextAt(second, U32At(second, 62 + 4 * 7) + 2), "Zwei Setup");

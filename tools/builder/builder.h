@@ -132,6 +132,13 @@ struct LayoutPlan {
   PagePlan pages[PageKindCount];  // slot 10 is written as given (the loader ignores it)
 };
 
+// The product chunk of an uninstall block (header and payload): the set's display name and
+// remembered-folder settings, and the uninstaller's texts (in their index order).
+Bytes EncodeUninstallProductChunk(const SettingsFields& fields, const std::vector<std::string>& texts);
+// The uninstaller's English texts, and the index of a text by its manifest name (-1: unknown).
+std::vector<std::string> DefaultUninstallerTextList();
+int UninstallerTextIndex(const std::string& name);
+
 // The default layout: 490 x 348, FullScreen, a 48-pixel button bar with Back, Next and Cancel, a
 // welcome page with a 139-pixel side pane showing image 1, the other pages with a 60-pixel white
 // header holding the title (1046) and subtitle (1047), every control id the pages address.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tools/builder/names.h"
+#include "uninstaller/uninstall_data.h"
 
 namespace {
 
@@ -362,6 +363,23 @@ void PrintBlockChunk(std::string* out, uint32_t offset, const ChunkHeader& h, co
       at += 6 + length;
     }
     if (!c.ok || at != h.size) Print(out, "%s  (the registry keys do not fill the chunk exactly)\n", indent);
+    return;
+  }
+  if (h.id == UninstallProductChunk) {
+    UninstallProduct product = {};
+    if (!ReadUninstallProduct(payload, h.size, &product)) {
+      Print(out, "%s  (the product chunk is out of shape)\n", indent);
+      return;
+    }
+    auto text = [](CountedText t) { return Quoted(t.text, t.length); };
+    Print(out, "%s  version %u flags %s dirRegRoot %u\n", indent, product.version,
+          FlagNames(SettingsFlagNames, product.settingsFlags).c_str(), product.dirRegRoot);
+    Print(out, "%s  displayName %s dirRegKey %s dirRegValue %s\n", indent, text(product.displayName).c_str(),
+          text(product.dirRegKey).c_str(), text(product.dirRegValue).c_str());
+    Print(out, "%s  dirIniFile %s dirIniSection %s dirIniKey %s\n", indent, text(product.dirIniFile).c_str(),
+          text(product.dirIniSection).c_str(), text(product.dirIniKey).c_str());
+    for (uint32_t i = 0; i < product.textCount; ++i)
+      Print(out, "%s  text %u %s\n", indent, i, text(ProductText(product, i)).c_str());
     return;
   }
   std::string hex;

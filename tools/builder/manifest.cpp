@@ -205,6 +205,7 @@ Bytes ReadUninstallBlock(const json& block, const std::string& path) {
     const json* id = Find(chunk, "id");
     if (!id) Fail(chunkPath, "needs \"id\"");
     uint16_t chunkId = (uint16_t)ToNumber(*id, Child(chunkPath, "id"), 0xFFFF);
+    if (chunkId == UninstallProductChunk) Fail(Child(chunkPath, "id"), "chunk 4670 is the builder's own product chunk");
     uint16_t kind = 0;
     if (const json* v = Find(chunk, "kind")) kind = U16(*v, Child(chunkPath, "kind"));
     Bytes payload;
@@ -485,6 +486,10 @@ void AddEntry(Context* context, const json& item, const std::string& path, const
   if (entry.strings[StringName].empty()) Fail(path, "needs a \"name\"");
 
   if (uninstaller) {
+    // The uninstaller takes the first header of chunk 4661 after its program for its data.
+    const uint8_t fileListHeader[4] = {UninstallFileList & 0xFF, UninstallFileList >> 8, 0, 0};
+    if (std::search(data.begin(), data.end(), fileListHeader, fileListHeader + 4) != data.end())
+      Fail(path, "the uninstaller's data holds the bytes 35 12 00 00, which the uninstaller would take for its records");
     // The installer writes the uninstall data over the last 8 bytes of this entry's data.
     const uint8_t* marker = (const uint8_t*)&UninstallEndMarker;
     if (data.size() < sizeof(ChunkHeader) || memcmp(data.data() + data.size() - 8, marker, 8) != 0)
@@ -686,12 +691,30 @@ void AppendRecordChunk(std::vector<PendingChunk>* out, uint16_t id, const Bytes&
 
 struct LanguageOutput {
   Bytes settings, uninstallBlock, fileList;
-  bool hasUninstallBlock = false;
+  Bytes vendorBlock;  // the manifest's chunks, without the product chunk
 };
+
+// uninstallerTexts: a list of texts in index order, or an object by name ("confirm", ...).
+std::vector<std::string> ReadUninstallerTexts(const Context& context, const json& value, const std::string& path) {
+  std::vector<std::string> texts = DefaultUninstallerTextList();
+  if (value.is_array()) {
+    if (value.size() > texts.size()) Fail(path, "at most " + std::to_string(texts.size()) + " texts");
+    for (size_t i = 0; i < value.size(); ++i) texts[i] = TextOrFile(context, value[i], Item(path, i));
+  } else if (value.is_object()) {
+    for (const auto& [name, text] : value.items()) {
+      int index = UninstallerTextIndex(name);
+      if (index < 0) Fail(Child(path, name), "unknown uninstaller text");
+      texts[index] = TextOrFile(context, text, Child(path, name));
+    }
+  } else {
+    Fail(path, "must be a list of texts or an object of texts by name");
+  }
+  return texts;
+}
 
 LanguageOutput ReadLanguage(Context* context, const json& language, const std::string& path,
                             const std::string& product, const LanguageOutput* first, MethodChoice defaultMethod) {
-  CheckKeys(language, path, {"settings", "pages", "texts", "files", "uninstallBlock"});
+  CheckKeys(language, path, {"settings", "pages", "texts", "files", "uninstallBlock", "uninstallerTexts"});
   SettingsFields fields;
   fields.displayName = product;
   fields.defaultDirectory = "#Program Files#\\" + product;
@@ -712,13 +735,17 @@ LanguageOutput ReadLanguage(Context* context, const json& language, const std::s
 
   LanguageOutput out;
   out.settings = EncodeSettingsRecord(fields);
-  if (const json* v = Find(language, "uninstallBlock")) {
-    out.uninstallBlock = ReadUninstallBlock(*v, Child(path, "uninstallBlock"));
-    out.hasUninstallBlock = true;
-  } else if (first) {
-    out.uninstallBlock = first->uninstallBlock;
-    out.hasUninstallBlock = first->hasUninstallBlock;
-  }
+  if (const json* v = Find(language, "uninstallBlock"))
+    out.vendorBlock = ReadUninstallBlock(*v, Child(path, "uninstallBlock"));
+  else if (first)
+    out.vendorBlock = first->vendorBlock;
+  // Every block carries the product chunk of its own set, for the uninstaller.
+  std::vector<std::string> uninstallerTexts = DefaultUninstallerTextList();
+  if (const json* v = Find(language, "uninstallerTexts"))
+    uninstallerTexts = ReadUninstallerTexts(*context, *v, Child(path, "uninstallerTexts"));
+  out.uninstallBlock = out.vendorBlock;
+  Bytes productChunk = EncodeUninstallProductChunk(fields, uninstallerTexts);
+  out.uninstallBlock.insert(out.uninstallBlock.end(), productChunk.begin(), productChunk.end());
   if (const json* v = Find(language, "files")) {
     std::string filesPath = Child(path, "files");
     if (!v->is_array()) Fail(filesPath, "must be a list");
@@ -802,7 +829,7 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
   CheckKeys(manifest, "",
             {"product", "title", "windowSettings", "layout", "pageImages", "backgrounds", "uninstallerImage",
              "preview", "volumeSize", "method", "chunkMethods", "languages", "settings", "pages", "texts",
-             "files", "uninstallBlock"});
+             "files", "uninstallBlock", "uninstallerTexts"});
   const json* productValue = Find(manifest, "product");
   if (!productValue) Fail("product", "missing (the product name)");
   std::string product = Text(*productValue, "product");
@@ -866,7 +893,7 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
 
   std::vector<LanguageOutput> languages;
   if (const json* list = Find(manifest, "languages")) {
-    for (const char* key : {"settings", "pages", "texts", "files", "uninstallBlock"})
+    for (const char* key : {"settings", "pages", "texts", "files", "uninstallBlock", "uninstallerTexts"})
       if (Find(manifest, key)) Fail(key, "belongs inside \"languages\" when that list is given");
     if (!list->is_array() || list->empty()) Fail("languages", "must be a list of one or more language sets");
     if (list->size() > (size_t)MaxLanguageSets) Fail("languages", "at most 16 language sets");
@@ -875,18 +902,17 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
                                        languages.empty() ? nullptr : &languages[0], fileMethod));
   } else {
     json single = json::object();
-    for (const char* key : {"settings", "pages", "texts", "files", "uninstallBlock"})
+    for (const char* key : {"settings", "pages", "texts", "files", "uninstallBlock", "uninstallerTexts"})
       if (const json* v = Find(manifest, key)) single[key] = *v;
     languages.push_back(ReadLanguage(context, single, "", product, nullptr, fileMethod));
   }
   for (const LanguageOutput& language : languages) {
     AppendRecordChunk(&package, ChunkSettings, language.settings, methods.settings);
-    if (language.hasUninstallBlock)
-      AppendRecordChunk(&package, ChunkUninstallBlock, language.uninstallBlock, methods.uninstallBlock);
+    AppendRecordChunk(&package, ChunkUninstallBlock, language.uninstallBlock, methods.uninstallBlock);
     AppendRecordChunk(&package, ChunkFileList, language.fileList, methods.fileList);
   }
 
-  if (const json* v = Find(manifest, "uninstallerImage"))
+  if (const json* v = Find(manifest, "uninstallerImage"); v && !v->is_null())
     AppendRecordChunk(&package, ChunkUninstallerImage,
                       ReadFileOrFail(*context, Text(*v, "uninstallerImage"), "uninstallerImage"),
                       methods.uninstallerImage);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "tools/builder/builder.h"
 
@@ -27,6 +28,18 @@ bool HoldsSignature(const Bytes& bytes) {
 
 }  // namespace
 
+// Without an uninstallerImage of its own a package carries our uninstaller, from the build tree
+// the stub comes from (build/win/run/setup.exe beside build/win/uninstaller/uninstall.exe).
+static nlohmann::json WithDefaultUninstaller(const nlohmann::json& manifest, const std::string& stubPath) {
+  if (stubPath.empty() || !manifest.is_object() || manifest.contains("uninstallerImage")) return manifest;
+  std::filesystem::path image = std::filesystem::absolute(stubPath).parent_path().parent_path() / "uninstaller" /
+                                "uninstall.exe";
+  if (!std::filesystem::exists(image)) return manifest;
+  nlohmann::json withImage = manifest;
+  withImage["uninstallerImage"] = image.string();
+  return withImage;
+}
+
 bool BuildSetupFile(const nlohmann::json& manifest, const std::string& baseDir, const std::string& stubPath,
                     const std::string& outputPath, std::string* error) {
   Bytes stub;
@@ -46,7 +59,7 @@ bool BuildSetupFile(const nlohmann::json& manifest, const std::string& baseDir, 
     return false;
   }
   BuiltPackage built;
-  if (!BuildPackage(manifest, baseDir, &built, error)) return false;
+  if (!BuildPackage(WithDefaultUninstaller(manifest, stubPath), baseDir, &built, error)) return false;
 
   std::vector<std::string> finals = {outputPath};
   for (size_t k = 0; k < built.volumes.size(); ++k) finals.push_back(VolumeFileName(outputPath, (int)k + 1));

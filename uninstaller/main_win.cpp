@@ -1,0 +1,254 @@
+// The uninstaller: reads the uninstall data appended to its own file, checks all of it, asks
+// (unless /Q), removes every group newest first, and ends with the exit code administrators
+// expect. Options: /Q quiet (no window; /Q is the consent), /L FILE a log of every action.
+#include <windows.h>
+
+#include "common/file_ops.h"
+#include "common/memory.h"
+#include "common/seams.h"
+#include "common/system_library.h"
+#include "common/text.h"
+#include "state/run_log.h"
+#include "uninstaller/checks.h"
+#include "uninstaller/progress_window.h"
+#include "uninstaller/registry_removal.h"
+#include "uninstaller/removal.h"
+#include "uninstaller/self_removal.h"
+#include "uninstaller/system_places.h"
+#include "uninstaller/uninstall_state.h"
+#include "uninstaller/uninstaller_texts.h"
+
+UninstallState g_uninstall;
+
+// One removal at a time on the machine; a quiet run has no window to find.
+static const char MutexName[] = "Global\\TovikUninstaller";
+
+void NoteFailure(const char* what, uint32_t systemError) {
+  FormatArg args[] = {TextArg(what), UnsignedArg(systemError)};
+  LogLine("FAILED to remove %s (system error %u)", args, 2);
+  if (!g_uninstall.failed) CopyText(g_uninstall.firstFailure, sizeof g_uninstall.firstFailure, what);
+  g_uninstall.failed = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Command line
+
+struct Options {
+  bool quiet;
+  bool restartPending;  // the copy: files wait for the restart
+  const char* copyHandle;
+  char logPath[UninstallPathCapacity];
+};
+
+// The next word of the command line (quotes group), into word; gives the rest.
+static const char* NextWord(const char* p, char* word, size_t capacity) {
+  while (*p == ' ' || *p == '\t') p++;
+  size_t n = 0;
+  bool quoted = false;
+  for (; *p && (quoted || (*p != ' ' && *p != '\t')); p++) {
+    if (*p == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (n + 1 < capacity) word[n++] = *p;
+  }
+  word[n] = 0;
+  return p;
+}
+
+static void ReadOptions(Options* options) {
+  static char word[UninstallPathCapacity];
+  static char copyHandle[16];
+  const char* p = NextWord(GetCommandLineA(), word, sizeof word);  // the program
+  while (*p) {
+    p = NextWord(p, word, sizeof word);
+    if (TextsEqualNoCase(word, "/Q") || TextsEqualNoCase(word, "-Q")) options->quiet = true;
+    if (TextsEqualNoCase(word, "/R")) options->restartPending = true;
+    if (StartsWithNoCase(word, CopyOption)) {
+      CopyText(copyHandle, sizeof copyHandle, word + TextLength(CopyOption));
+      options->copyHandle = copyHandle;
+    }
+    if (TextsEqualNoCase(word, "/L") || TextsEqualNoCase(word, "-L")) p = NextWord(p, options->logPath, sizeof options->logPath);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts
+
+// The product the messages speak of: the newest group's (it is removed first).
+static const UninstallProduct* s_product;
+static char s_names[UninstallPathCapacity];  // the display names of all groups
+
+static void Text(char* output, size_t capacity, uint32_t index, const char* second = "") {
+  const char* format = DefaultUninstallerTexts[index];
+  char own[1024];
+  if (s_product) {
+    CountedText text = ProductText(*s_product, index);
+    if (text.length) {
+      CopyTextPart(own, sizeof own, text.text, text.length);
+      format = own;
+    }
+  }
+  FormatArg args[] = {TextArg(s_names[0] ? s_names : "this program"), TextArg(second)};
+  FormatText(output, capacity, format, args, 2);
+}
+
+static void CollectNames() {
+  s_names[0] = 0;
+  for (int g = g_uninstall.data->groupCount; g-- > 0;) {
+    const UninstallProduct& product = g_uninstall.data->groups[g].product;
+    if (!product.present || !product.displayName.length) continue;
+    if (!s_product) s_product = &product;
+    char name[UninstallPathCapacity];
+    CopyTextPart(name, sizeof name, product.displayName.text, product.displayName.length);
+    if (FindText(s_names, name)) continue;
+    if (s_names[0]) AppendText(s_names, sizeof s_names, ", ");
+    AppendText(s_names, sizeof s_names, name);
+  }
+}
+
+static void Tell(uint32_t index, const char* second, unsigned icon) {
+  char text[2048], caption[UninstallPathCapacity];
+  Text(text, sizeof text, index, second);
+  LogLineWithText("%s", text);
+  if (g_uninstall.quiet) return;
+  Text(caption, sizeof caption, TextCaption);
+  g_seams.messageBox(ProgressWindowHandle(), text, caption, MB_OK | icon);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run
+
+static bool ReadOwnFile() {
+  DWORD n = GetModuleFileNameA(NULL, g_uninstall.ownPath, sizeof g_uninstall.ownPath);
+  if (n == 0 || n >= sizeof g_uninstall.ownPath) return false;
+  char normal[UninstallPathCapacity];
+  NormalisePath(normal, g_uninstall.ownPath);
+  CopyText(g_uninstall.ownPath, sizeof g_uninstall.ownPath, normal);
+  CopyText(g_uninstall.ownFolder, sizeof g_uninstall.ownFolder, normal);
+  char* slash = (char*)FindLastChar(g_uninstall.ownFolder, '\\');
+  if (!slash) return false;
+  slash[1] = 0;
+  FileHandle file = OpenForReading(g_uninstall.ownPath);
+  if (file == INVALID_FILE) return false;
+  uint32_t size = FileSize(file);
+  bool read = false;
+  if (size != 0xFFFFFFFF && size < 0x40000000u) {
+    g_uninstall.file = (uint8_t*)AllocateMemory(size + 1);
+    read = g_uninstall.file && ReadExact(file, g_uninstall.file, size) == ReadOk;
+  }
+  CloseFile(file);
+  g_uninstall.fileSize = size;
+  return read;
+}
+
+// Finds and checks the data; false (after telling why) when nothing may be removed.
+static bool LoadData() {
+  char reason[1024];
+  if (!ReadOwnFile()) {
+    Tell(TextDamaged, "the program cannot read its own file", MB_ICONERROR);
+    return false;
+  }
+  g_uninstall.programLength = ProgramImageLength(g_uninstall.file, g_uninstall.fileSize);
+  if (!g_uninstall.programLength) {
+    Tell(TextDamaged, "the program's own headers are damaged", MB_ICONERROR);
+    return false;
+  }
+  // Allocated: zero-filled statics take room in the file of this toolchain's images.
+  g_uninstall.data = (UninstallData*)AllocateMemory(sizeof(UninstallData));
+  if (!g_uninstall.data) {
+    Tell(TextDamaged, "out of memory", MB_ICONERROR);
+    return false;
+  }
+  uint32_t failedAt = 0;
+  int result = ParseUninstallData(g_uninstall.file, g_uninstall.fileSize, g_uninstall.programLength,
+                                  FirstCandidateOnly, g_uninstall.data, &failedAt);
+  if (result != UninstallDataOk) {
+    FormatArg args[] = {TextArg(UninstallDataErrorText(result)), UnsignedArg(failedAt)};
+    FormatText(reason, sizeof reason, failedAt ? "%s, at offset %u" : "%s", args, failedAt ? 2 : 1);
+    Tell(TextDamaged, reason, MB_ICONERROR);
+    return false;
+  }
+  CollectNames();
+  ReadSystemFolders();
+  if (!CheckBeforeRemoval(*g_uninstall.data, reason, sizeof reason)) {
+    Tell(TextDamaged, reason, MB_ICONERROR);
+    return false;
+  }
+  LogLineWithNumber("Uninstall data: %d group(s), all records accepted", g_uninstall.data->groupCount);
+  return true;
+}
+
+static void RemoveEverything() {
+  for (int g = 0; g < g_uninstall.data->groupCount; g++) g_uninstall.stepsTotal += StepsOf(g_uninstall.data->groups[g]);
+  for (int g = g_uninstall.data->groupCount; g-- > 0;) {
+    const UninstallGroupIndex& group = g_uninstall.data->groups[g];
+    LogLineWithNumber("Group %d", g + 1);
+    bool failedBefore = g_uninstall.failed;
+    RemoveShortcuts(*g_uninstall.data, group);
+    RemoveFilesAndFolders(*g_uninstall.data, group);
+    // A group that left something behind keeps its registry: its entry lets removal be tried
+    // again, and the keys may be what its files need until then.
+    if (g_uninstall.failed && !failedBefore) continue;
+    RemoveBlockKeys(*g_uninstall.data, group);
+    RemoveUninstallEntries(group.product);
+    RemoveRememberedFolder(group.product);
+    StepDone(nullptr);
+  }
+}
+
+static int Run(const Options& options) {
+  if (!LoadData()) return ExitFailed;
+  char text[1024], caption[UninstallPathCapacity];
+  Text(caption, sizeof caption, TextCaption);
+  Text(text, sizeof text, TextRemoving);
+  CreateProgressWindow(caption, text);
+  if (!g_uninstall.quiet) {
+    Text(text, sizeof text, TextConfirm);
+    if (g_seams.messageBox(ProgressWindowHandle(), text, caption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      LogLine("Cancelled: nothing removed");
+      return ExitCancelled;
+    }
+  }
+  ShowProgressWindow();
+  RemoveEverything();
+  int code = g_uninstall.failed ? ExitFailed : g_uninstall.restartNeeded ? ExitRestartNeeded : ExitRemoved;
+  if (code != ExitFailed && !StartSelfRemoval(g_uninstall.restartNeeded)) LogLine("The uninstaller itself stays");
+  DestroyProgressWindow();
+  if (code == ExitFailed)
+    Tell(TextFailed, g_uninstall.firstFailure, MB_ICONERROR);
+  else
+    Tell(code == ExitRestartNeeded ? TextRemovedRestart : TextRemoved, "", MB_ICONINFORMATION);
+  return code;
+}
+
+// An interactive second start brings the running one forward, question or progress.
+static void BringFirstForward() {
+  HWND first = FindWindowA(UninstallWindowClass, NULL);
+  if (!first) return;
+  HWND popup = GetLastActivePopup(first);
+  SetForegroundWindow(popup ? popup : first);
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  RestrictLibrarySearchToSystem();
+  Options options = {};
+  ReadOptions(&options);
+  if (options.copyHandle) return RunSelfRemoval(options.copyHandle, options.restartPending);
+  g_uninstall.quiet = options.quiet;
+  if (options.logPath[0] && !OpenRunLog(options.logPath)) options.logPath[0] = 0;
+  HANDLE mutex = CreateMutexA(NULL, TRUE, MutexName);
+  if (!mutex) mutex = CreateMutexA(NULL, TRUE, MutexName + 7);  // no global names: this session's
+  if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+    LogLine(DefaultUninstallerTexts[TextAlreadyRunning]);
+    if (!options.quiet) BringFirstForward();
+    CloseRunLog();
+    return ExitAnotherRunning;
+  }
+  int code = Run(options);
+  FormatArg exitCode = NumberArg(code);
+  LogLine("Exit code %d", &exitCode, 1);
+  CloseRunLog();
+  if (mutex) CloseHandle(mutex);
+  return code;
+}
