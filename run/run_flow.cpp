@@ -24,9 +24,9 @@
 #include "shell/programs.h"
 #include "wizard/background_window.h"
 #include "wizard/message_pump.h"
-#include "wizard/restart_dialog.h"
 #include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
+#include "wizard/restart_dialog.h"
 
 
 bool HasActionsAfterRestart() {
