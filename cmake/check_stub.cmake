@@ -1,10 +1,13 @@
 cmake_minimum_required(VERSION 3.20)
 # Build checks of the program image: its size, and that the six package signature bytes never
 # stand in sequence in it (the first occurrence in the file marks the package start).
+# The budget is what the finished program may take; the limit stops a build that is plainly wrong.
 file(SIZE ${STUB} size)
-message(STATUS "setup stub: ${size} bytes")
+message(STATUS "setup stub: ${size} bytes (budget 143,360)")
 if(size GREATER 180000)
   message(FATAL_ERROR "setup stub is ${size} bytes, above the limit of 180,000")
+elseif(size GREATER 143360)
+  message(WARNING "setup stub is ${size} bytes, above the budget of 143,360 (bench/size_report shows where)")
 endif()
 file(READ ${STUB} hex HEX)
 set(from 0)

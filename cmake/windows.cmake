@@ -1,6 +1,7 @@
 # Flags of the program images: small, no exceptions or RTTI, no unwind tables, nothing that
 # needs a runtime library beside the system's own.
 include(${CMAKE_CURRENT_LIST_DIR}/bzip2.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/zlib.cmake)
 
 add_library(tovik_product_flags INTERFACE)
 target_compile_options(tovik_product_flags INTERFACE
@@ -9,10 +10,6 @@ target_compile_options(tovik_product_flags INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
 target_compile_definitions(tovik_product_flags INTERFACE
   WIN32_LEAN_AND_MEAN NOMINMAX WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0600)
-
-find_library(MINGW_ZLIB NAMES libz.a z REQUIRED)
-add_library(zlib_static INTERFACE)
-target_link_libraries(zlib_static INTERFACE ${MINGW_ZLIB})
 
 # Windows test programs run under Wine; each is linked statically so that no mingw DLL is needed.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run)

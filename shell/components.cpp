@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "common/guarded_call.h"
 #include "common/system_library.h"
 #include "common/text.h"
 #include "engine/engine_state.h"
@@ -138,40 +139,6 @@ static bool RegisterOutOfProcess(int registerSwitch) {
   return true;
 }
 
-typedef HRESULT(STDAPICALLTYPE* RegistrationEntry)();
-
-// A library's entry point may fault; the installer goes on. A handler frame of our own in the
-// thread's handler chain (fs:0) is reached only when the library does not handle the fault
-// itself; it jumps back to the call, and the chain is restored to what it was before the call.
-struct HandlerFrame {
-  HandlerFrame* next;
-  void* handler;
-};
-static void* g_recoveryPoint[5];
-
-static HandlerFrame* ReadHandlerChain() {
-  HandlerFrame* frame;
-  __asm__ volatile("movl %%fs:0, %0" : "=r"(frame));
-  return frame;
-}
-static void WriteHandlerChain(HandlerFrame* frame) { __asm__ volatile("movl %0, %%fs:0" : : "r"(frame) : "memory"); }
-
-static EXCEPTION_DISPOSITION __cdecl LeaveFaultingEntryPoint(EXCEPTION_RECORD* record, void*, CONTEXT*, void*) {
-  if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) return ExceptionContinueSearch;
-  __builtin_longjmp(g_recoveryPoint, 1);
-}
-
-static void __attribute__((noinline)) CallGuarded(RegistrationEntry entry) {
-  volatile HandlerFrame frame = {ReadHandlerChain(), (void*)LeaveFaultingEntryPoint};
-  if (__builtin_setjmp(g_recoveryPoint) == 0) {
-    WriteHandlerChain((HandlerFrame*)&frame);
-    entry();
-  } else {
-    LogLineWithText("The registration entry point of %s faulted", g_run.destination);
-  }
-  WriteHandlerChain(frame.next);
-}
-
 // The library loaded into the installer and its entry point called, from the library's folder.
 static void RegisterInProcess(int registerSwitch) {
   char previous[PathCapacity];
@@ -181,9 +148,11 @@ static void RegisterInProcess(int registerSwitch) {
   if (FolderOfPath(folder, destination)) SetCurrentDirectoryA(folder);
   HMODULE library = LoadLibraryA(destination);
   if (library) {
-    RegistrationEntry entry =
-        (RegistrationEntry)GetProcAddress(library, registerSwitch ? "DllRegisterServer" : "DllUnregisterServer");
-    if (entry) CallGuarded(entry);
+    GuardedEntry entry =
+        (GuardedEntry)GetProcAddress(library, registerSwitch ? "DllRegisterServer" : "DllUnregisterServer");
+    // The entry point may fault; the installer goes on.
+    if (entry && !CallGuarded(entry))
+      LogLineWithText("The registration entry point of %s faulted", destination);
     FreeLibrary(library);
   } else {
     LogLineWithText("Cannot load %s to register it", destination);

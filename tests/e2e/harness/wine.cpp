@@ -23,23 +23,37 @@ std::string Env(const char* name, const std::string& fallback = "") {
   return value && *value ? value : fallback;
 }
 
-// A spawned process with its standard output (and error) on a non-blocking pipe.
+// A spawned process with its standard output (and error) on a non-blocking pipe; with a
+// conversation, its standard input on a second pipe and its standard error dropped.
 struct Spawned {
   int pid = -1;
   int fd = -1;
+  int input = -1;
 };
 
 Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-              const std::string& unixCwd) {
+              const std::string& unixCwd, bool conversation = false) {
   Spawned s;
   int pipeFds[2];
+  int inputFds[2] = {-1, -1};
   if (pipe(pipeFds) != 0) return s;
+  if (conversation && pipe(inputFds) != 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return s;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (conversation) {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, inputFds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, inputFds[1]);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   if (!unixCwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, unixCwd.c_str());
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back((char*)a.c_str());
@@ -60,13 +74,19 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
   int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
+  if (conversation) close(inputFds[0]);
   if (rc != 0) {
     close(pipeFds[0]);
+    if (conversation) close(inputFds[1]);
     return s;
   }
   fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+  // Later programs must not inherit this one's pipes (a conversation would never see its end).
+  fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
+  if (conversation) fcntl(inputFds[1], F_SETFD, FD_CLOEXEC);
   s.pid = pid;
   s.fd = pipeFds[0];
+  s.input = inputFds[1];
   return s;
 }
 
@@ -206,6 +226,13 @@ RunResult BackgroundRun::Wait(int boundSeconds) {
   return result_;
 }
 
+Conversation StartConversation(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {"wine", program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  Spawned s = Spawn(argv, {}, DriveC(), true);
+  return Conversation{s.pid, s.input, s.fd};
+}
+
 bool PollUntil(const std::function<bool()>& condition, int boundSeconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(boundSeconds);
   for (;;) {
@@ -295,12 +322,19 @@ bool SeparatePrefix::MapDrive(char letter, const std::string& unixFolder, const 
   return StartServer();
 }
 
-bool SeparatePrefix::UseXDisplay(const std::string& display) {
+bool SeparatePrefix::UseXDisplay(const std::string& display, const std::string& desktop) {
   if (!setDisplay_) savedDisplay_ = Env("DISPLAY");
   setDisplay_ = true;
   setenv("DISPLAY", display.c_str(), 1);
   if (!RunHost({"wine", "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/d", "x11", "/f"}))
     return false;
+  const std::string explorer = "HKCU\\Software\\Wine\\Explorer";
+  if (desktop.empty()) {
+    RunHost({"wine", "reg", "delete", explorer, "/v", "Desktop", "/f"});  // fails when it is not there
+  } else if (!RunHost({"wine", "reg", "add", explorer, "/v", "Desktop", "/d", "Default", "/f"}) ||
+             !RunHost({"wine", "reg", "add", explorer + "\\Desktops", "/v", "Default", "/d", desktop, "/f"})) {
+    return false;
+  }
   RunHost({"wineserver", "-k"});
   RunHost({"wineserver", "-w"});
   return StartServer();

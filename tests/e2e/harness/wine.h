@@ -54,6 +54,16 @@ class BackgroundRun {
   RunResult result_;
 };
 
+// A Windows program (a Unix path) under Wine that answers on its standard output what it reads on
+// its standard input: both pipes are the caller's to use and close (output is non-blocking);
+// standard error is dropped. pid is -1 when it could not be started.
+struct Conversation {
+  int pid = -1;
+  int input = -1;
+  int output = -1;
+};
+Conversation StartConversation(const std::string& program, const std::vector<std::string>& arguments);
+
 // Polls condition until it holds or boundSeconds pass; gives the last answer.
 bool PollUntil(const std::function<bool()>& condition, int boundSeconds = 30);
 
@@ -81,8 +91,11 @@ class SeparatePrefix {
   // "floppy", "network" or "hd"), and restarts the session so that the type counts.
   bool MapDrive(char letter, const std::string& unixFolder, const std::string& type);
   // Makes the prefix draw on the X display of that name (":N") in place of the null driver,
-  // and restarts the session on it; DISPLAY names it until the object goes.
-  bool UseXDisplay(const std::string& display);
+  // and restarts the session on it; DISPLAY names it until the object goes. With a desktop size
+  // ("1024x768") every program of the session runs inside one virtual desktop window of that
+  // size (no window manager needed; activation and focus as on Windows); without one, each
+  // top-level window is an X window of its own.
+  bool UseXDisplay(const std::string& display, const std::string& desktop = "");
 
  private:
   bool StartServer();
