@@ -113,3 +113,14 @@ bool EstimateSpace() {
   }
   return SpaceTooSmall(need, largest, available);
 }
+
+uint32_t AvailableMegabytes(int32_t freeKiB) {
+  if (freeKiB == HugeFreeSpace) return 4u * 1024 * 1024;  // 4 TiB or more
+  if (freeKiB < 0) return 0;
+  return (uint32_t)(((uint64_t)freeKiB + 1023) / 1024);
+}
+
+uint32_t NeededMegabytes(uint64_t bytes) {
+  uint64_t megabytes = (bytes + 0xFFFFF) >> 20;
+  return megabytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)megabytes;
+}

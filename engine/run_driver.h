@@ -38,6 +38,10 @@ uint32_t AddedBytes(uint32_t size, bool exists, uint32_t existingSize, uint32_t 
 // True when need plus the largest file (both whole clusters) do not fit in availableKiB; an
 // unknown (-1) or huge (-2) free space never is too small.
 bool SpaceTooSmall(uint64_t needBytes, uint64_t largestBytes, int32_t availableKiB);
+// The directory page's figures, in whole megabytes (a started one counts in full): the free space
+// of GetFreeSpaceKiB (unknown counts as none, at least 4 TiB shows as 4 TiB) and a byte count.
+uint32_t AvailableMegabytes(int32_t freeKiB);
+uint32_t NeededMegabytes(uint64_t bytes);
 
 // Page navigation for the page manager: show the first page of kind next / set the wizard result
 // (Back 1045, Next 1, Cancel 2).

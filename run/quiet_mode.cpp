@@ -10,6 +10,7 @@
 #include "engine/engine_state.h"
 #include "engine/path_macros.h"
 #include "engine/run_driver.h"
+#include "engine/run_outcome.h"
 #include "engine/run_report.h"
 #include "package/format.h"
 #include "package/messages.h"
@@ -72,24 +73,10 @@ static void PumpNowAndThen() {
   if (s_pumpMessages) s_pumpMessages();
 }
 
-static bool AnyEntryCannotReplace() {
-  FileEntry* entry = g_language.firstFileEntry;
-  for (uint32_t i = 0; entry && i < g_language.fileCount; i++, entry = NextFileEntry(entry))
-    if (entry->status == FileStatus::CannotReplace) return true;
-  return false;
-}
-
-// What the end page decides: the final result code, the restart, and its own actions.
+// What the end page decides (the final result code, the restart), and its own programs.
 static void ApplyEndPageRules() {
-  if (g_engine.runResultCode == 0 && AnyEntryCannotReplace()) g_engine.runResultCode = RunAccessDenied;
-  if (GetText(Text::EndPageRestart)[0]) g_engine.restartNeeded = 1;
-  if (g_engine.runResultCode != 0) {
-    g_engine.restartNeeded = 0;
-    g_wizard.userCancelled = true;
-    return;
-  }
   // Documents are not opened: no one is there to read them.
-  RunActions(EndPageShown, ProgramsOnly, 1);
+  if (SettleRunOutcome()) RunActions(EndPageShown, ProgramsOnly, 1);
 }
 
 void RunQuietInstall() {

@@ -1,6 +1,8 @@
 #include "wizard/page_procedures.h"
 
 #include "state/wizard_state.h"
+#include "wizard/directory_page.h"
+#include "wizard/end_page.h"
 #include "wizard/page_base.h"
 
 // The common page: its controls and texts, Back, Next and Cancel. Every kind shows it until the
@@ -15,10 +17,10 @@ const DLGPROC PageProcedures[PageKindCount] = {
     CommonPageProc,  // 0 welcome
     CommonPageProc,  // 1 information
     CommonPageProc,  // 2 licence
-    CommonPageProc,  // 3 directory
+    DirectoryPageProc,  // 3 directory
     CommonPageProc,  // 4 confirmation
     CommonPageProc,  // 5 progress
-    CommonPageProc,  // 6 end
+    EndPageProc,     // 6 end
     nullptr,         // 7 to 9: no page
     nullptr,
     nullptr,
