@@ -90,11 +90,15 @@ static INT_PTR OnNext(HWND page, WPARAM wParam, LPARAM lParam) {
   return PageBaseProc(page, WM_COMMAND, wParam, lParam);
 }
 
-// Typing changes the directory at once; a change of letter case alone is the same folder.
+// Typing changes the directory at once; a change of letter case alone is the same folder, and so
+// is the box as the page filled it (without the stored trailing backslash).
 static void OnEditChanged(HWND page) {
   char typed[PathCapacity];
   ReadEditBox(page, typed);
-  if (TextsEqualNoCase(typed, g_run.installDirectory)) return;
+  char stored[PathCapacity];
+  CopyText(stored, sizeof stored, g_run.installDirectory);
+  RemoveBackslash(stored);
+  if (TextsEqualNoCase(typed, stored)) return;
   CopyText(g_run.installDirectory, PathCapacity, typed);
   ShowDiskSpace(page);
 }

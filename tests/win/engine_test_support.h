@@ -112,6 +112,7 @@ struct EntrySpec {
   uint32_t checksumXor = 0;  // ... or the checksum
   VersionBlock version = {};
   std::string customFolder;  // string 9
+  std::string runArguments;  // string 8: a program action's arguments
 };
 
 struct Question {
@@ -217,6 +218,7 @@ class EnginePackage {
       std::string strings[FileEntryStringCount];
       strings[StringName] = fields.name;
       strings[StringCustomFolder] = fields.customFolder;
+      strings[StringRunArguments] = fields.runArguments;
       for (const std::string& s : strings) record.insert(record.end(), s.c_str(), s.c_str() + s.size() + 1);
       fixed.recordSize = (uint32_t)record.size();
       memcpy(record.data(), &fixed, sizeof fixed);

@@ -211,24 +211,6 @@ TEST_F(ActionTest, PreviewModeRunsNothing) {
   EXPECT_TRUE(Exists(app_ + "preview.txt"));
 }
 
-namespace {
-
-const char kClasses[] = "Software\\Classes\\";
-
-// Documents of the extension open with the probe, which writes report.
-void RegisterDocumentType(const std::string& extension, const std::string& probe, const std::string& report) {
-  SetRegistryText(HKEY_LOCAL_MACHINE, std::string(kClasses) + extension, "", "TovikTests.Document");
-  SetRegistryText(HKEY_LOCAL_MACHINE, std::string(kClasses) + "TovikTests.Document\\shell\\open\\command", "",
-                  "\"" + probe + "\" \"" + report + "\" 0 \"%1\" /switch");
-}
-
-void UnregisterDocumentType(const std::string& extension) {
-  DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(kClasses) + extension);
-  DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(kClasses) + "TovikTests.Document");
-}
-
-}  // namespace
-
 TEST_F(ActionTest, DocumentOpensThroughTheShell) {
   std::string report = app_ + "opened.txt";
   // The document is opened by its short path: an extension of three letters survives in it.

@@ -231,6 +231,19 @@ inline void DeleteRegistryTree(HKEY root, const std::string& key) {
   RegDeleteKeyA(root, key.c_str());
 }
 
+// Documents of the extension open with the probe (a fixture program, below), which writes report.
+inline void RegisterDocumentType(const std::string& extension, const std::string& probe, const std::string& report) {
+  const std::string classes = "Software\\Classes\\";
+  SetRegistryText(HKEY_LOCAL_MACHINE, classes + extension, "", "TovikTests.Document");
+  SetRegistryText(HKEY_LOCAL_MACHINE, classes + "TovikTests.Document\\shell\\open\\command", "",
+                  "\"" + probe + "\" \"" + report + "\" 0 \"%1\" /switch");
+}
+inline void UnregisterDocumentType(const std::string& extension) {
+  const std::string classes = "Software\\Classes\\";
+  DeleteRegistryTree(HKEY_LOCAL_MACHINE, classes + extension);
+  DeleteRegistryTree(HKEY_LOCAL_MACHINE, classes + "TovikTests.Document");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fixtures built beside win_tests.exe
 

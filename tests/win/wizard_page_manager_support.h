@@ -26,6 +26,7 @@ struct PageShape {
   int headerHeight = 0;
   int sideWidth = 0;
   bool richHeader = false;  // title and subtitle are rich-text controls
+  std::vector<ControlTemplate> body = {};  // the page's controls; empty: one text (1000)
 };
 
 const int FrameWidth = 490;
@@ -72,6 +73,11 @@ class WizardFixture : public ::testing::Test {
     current_ = nullptr;
     if (registeredHere_) UnregisterClassA(BackgroundClassName, (HINSTANCE)g_run.instance);
     g_wizardHooks = savedHooks_;
+    // The directory checks and the actions leave the current directory in the test's folder,
+    // which could then not be removed.
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    SetCurrentDirectoryA(windows);
     package_.reset();
   }
 
@@ -129,10 +135,8 @@ class WizardFixture : public ::testing::Test {
   std::unique_ptr<enginetest::EnginePackage> package_;
   std::vector<int> shown_;  // the kind of every page window that came up, in order
 
- private:
-  static void Append(Bytes& out, const void* data, size_t size) {
-    out.insert(out.end(), (const uint8_t*)data, (const uint8_t*)data + size);
-  }
+ public:
+  // A visible child control of the kind, at (left, top, right, bottom) of its parent.
   static ControlTemplate Control(uint16_t kind, uint16_t id, uint32_t style, int left, int top, int right,
                                  int bottom) {
     ControlTemplate c = {};
@@ -144,6 +148,11 @@ class WizardFixture : public ::testing::Test {
     c.right = right;
     c.bottom = bottom;
     return c;
+  }
+
+ private:
+  static void Append(Bytes& out, const void* data, size_t size) {
+    out.insert(out.end(), (const uint8_t*)data, (const uint8_t*)data + size);
   }
 
   // Bar: Next, Cancel and Back as the sample places them. Every page: the header's title and
@@ -176,15 +185,18 @@ class WizardFixture : public ::testing::Test {
       page.sideWidth = shape.sideWidth;
       page.headerControlCount = 2;
       page.headerControlOffset = sizeof page;
-      page.bodyControlCount = 1;
-      page.bodyControlOffset = sizeof page + 2 * sizeof(ControlTemplate);
-      ControlTemplate controls[3] = {
+      std::vector<ControlTemplate> controls = {
           Control(shape.richHeader ? ControlRichText : ControlStatic, IdPageTitle, 0, 10, 5, 300, 25),
           Control(shape.richHeader ? ControlRichText : ControlStatic, IdPageSubtitle, 0, 10, 30, 300, 50),
-          Control(ControlStatic, IdText0, 0, 10, 10, 300, 60),
       };
+      if (shape.body.empty())
+        controls.push_back(Control(ControlStatic, IdText0, 0, 10, 10, 300, 60));
+      else
+        controls.insert(controls.end(), shape.body.begin(), shape.body.end());
+      page.bodyControlCount = (uint16_t)(controls.size() - 2);
+      page.bodyControlOffset = sizeof page + 2 * sizeof(ControlTemplate);
       Append(layout_, &page, sizeof page);
-      Append(layout_, controls, sizeof controls);
+      Append(layout_, controls.data(), controls.size() * sizeof(ControlTemplate));
     }
     memcpy(layout_.data(), &record, sizeof record);
     g_package.layout = (LayoutRecord*)layout_.data();
