@@ -1,9 +1,9 @@
 // A run without /Q of the demo package, walked under Xvfb through the UI driver: every page of
 // the demo's sequence comes up in turn, Back returns to the page before, Cancel asks and No keeps
-// the page, Enter is Next, and Next on the closing page ends the run with 0. Nothing is installed
-// yet: the installation starts on the progress page, whose procedure comes with the standard
-// pages. A screenshot of every page is written to the test artefacts (test-artifacts beside the
-// build trees).
+// the page, the directory page creates a typed folder after its question, Enter is Next, and Next
+// on the closing page ends the run with 0. Nothing is installed yet: the installation starts on
+// the progress page, whose procedure comes with the standard pages. A screenshot of every page is
+// written to the test artefacts (test-artifacts beside the build trees).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,7 +26,8 @@ std::string SourceRoot() {
   return here.substr(0, here.rfind("/tests/e2e/"));
 }
 
-const int IdNext = 1, IdCancel = 2, IdBack = 1045, IdTitle = 1046, IdText0 = 1000, IdClosingMessage = 100;
+const int IdNext = 1, IdCancel = 2, IdBack = 1045, IdTitle = 1046, IdText0 = 1000, IdClosingMessage = 100,
+          IdDirectoryEdit = 1004;
 
 // What identifies the page on screen: a control that every page window makes anew.
 Window PageMark(UiDriver& ui, Window frame) {
@@ -109,28 +110,43 @@ TEST(WizardWalk, DemoSequenceWithBackNextCancelAndEnter) {
   EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(next); }), texts.sections[3][0]);
   screenshot("directory");
 
+  // A question's box has the frame's caption too: it is the window the frame owns.
+  auto questionBox = [&] {
+    Window box = 0;
+    EXPECT_TRUE(PollUntil([&] {
+      UiDriver::Reply found = ui.Command({"find", "class=#32770", "owner=" + UiDriver::Handle(frame), "visible=1"});
+      box = found.ok ? (Window)strtoul(found.value.c_str(), nullptr, 16) : 0;
+      return box != 0;
+    }));
+    return box;
+  };
+
   // Cancel asks; No keeps the page.
   Window page = PageMark(ui, frame);
   ui.Click(cancel);
-  // The question's box has the frame's caption too: it is the window the frame owns.
-  Window box = 0;
-  EXPECT_TRUE(PollUntil([&] {
-    UiDriver::Reply found = ui.Command({"find", "class=#32770", "owner=" + UiDriver::Handle(frame), "visible=1"});
-    box = found.ok ? (Window)strtoul(found.value.c_str(), nullptr, 16) : 0;
-    return box != 0;
-  }));
+  Window box = questionBox();
   ASSERT_NE(box, 0u);
   EXPECT_EQ(ui.MessageText(box), texts.sections[7][14]);
   ASSERT_TRUE(ui.Press(box, "No"));
   EXPECT_TRUE(ui.WaitUntilGone(box));
   EXPECT_EQ(PageMark(ui, frame), page);
 
+  // A folder of this test's own, which does not exist yet: Next asks to create it.
+  std::string installDirectory = dir + "\\app";
+  Window edit = ui.FindChild(frame, IdDirectoryEdit);
+  ASSERT_NE(edit, 0u);
+  ASSERT_TRUE(ui.SetText(edit, installDirectory));
   // Enter is Next, as real key input through the dialog manager.
   EXPECT_EQ(NextPage(ui, frame, [&] {
               ui.Activate(frame);
               ui.Key("enter");
+              Window create = questionBox();
+              ASSERT_NE(create, 0u);
+              EXPECT_EQ(ui.MessageText(create), texts.sections[7][6]);
+              ASSERT_TRUE(ui.Press(create, "Yes"));
             }),
             texts.sections[4][0]);
+  EXPECT_TRUE(std::filesystem::is_directory(ToUnixPath(installDirectory))) << "created after the question";
   screenshot("confirmation");
   EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(next); }), texts.sections[5][0]);
   screenshot("progress");
@@ -143,7 +159,7 @@ TEST(WizardWalk, DemoSequenceWithBackNextCancelAndEnter) {
   RunResult result = run.Wait(60);
   ASSERT_TRUE(result.finished) << result.output;
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_FALSE(std::filesystem::exists(ToUnixPath("C:\\Program Files\\Tovik Demo"))) << "nothing installed";
+  EXPECT_TRUE(std::filesystem::is_empty(ToUnixPath(installDirectory))) << "nothing installed";
 }
 
 }  // namespace
