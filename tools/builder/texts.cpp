@@ -54,8 +54,10 @@ TextTable DefaultTextTable(const std::string& productName) {
       "Installation Complete",
       "The Install Program has finished installing " + name + ".",
       name + " has been installed successfully.",
-      "Click Exit to leave the Install Program.",
-      "Click Exit to leave the Install Program.",
+      "Click Next to leave the Install Program.",
+      // (6, 4): takes the place of (6, 3) when the run check box moves up to the view button's
+      // place, which happens only when (6, 3) is empty.
+      "",
       "The installation failed:\n%s",
       "&View the read-me file",
       "&Run " + name + " now",
