@@ -19,8 +19,8 @@ using namespace e2e;
 
 namespace {
 
-const int IdNext = 1, IdCancel = 2, IdDirectoryEdit = 1004, IdBrowse = 1005, IdSpaceAvailable = 1019,
-          IdTitle = 1046;
+const int IdNext = 1, IdDirectoryEdit = 1004, IdBrowse = 1005, IdSpaceAvailable = 1019,
+          IdTitle = 1046, IdClosingMessage = 100;
 
 // Bytes that no method shrinks.
 Bytes Noise(size_t count, uint32_t seed) {
@@ -84,13 +84,14 @@ void Answer(UiDriver& ui, Window frame, const std::string& text, const std::stri
   EXPECT_TRUE(ui.WaitUntilGone(box));
 }
 
-// Cancel, Yes (and OK on what follows), and Next on the closing page: the run ends.
+// Escape (Cancel), Yes (and OK on what follows), and Next on the closing page: the run ends.
 void LeaveWizard(UiDriver& ui, Window frame, DirectoryPageRun& run) {
-  ui.Click(ui.FindChild(frame, IdCancel));
+  ui.Activate(frame);
+  ui.Key("escape");
   Answer(ui, frame, run.Text(7, 14), "Yes");
   if (!run.Text(7, 15).empty()) Answer(ui, frame, run.Text(7, 15), "OK");
   Window closing = 0;
-  EXPECT_TRUE(PollUntil([&] { return (closing = ui.FindChild(frame, 100)) != 0; }));
+  EXPECT_TRUE(PollUntil([&] { return (closing = ui.FindChild(frame, IdClosingMessage)) != 0; }));
   ui.Click(ui.FindChild(frame, IdNext));
   RunResult result = run.Run().Wait(60);
   EXPECT_TRUE(result.finished) << result.output;
@@ -114,23 +115,30 @@ TEST(WizardDirectoryPage, AFullDriveAsksAndNoKeepsThePage) {
   ASSERT_NE(frame, 0u);
   Window edit = ui.WaitForChild(frame, IdDirectoryEdit);
   ASSERT_NE(edit, 0u);
-  // The figure follows the typed drive at once.
-  ASSERT_TRUE(ui.SetText(edit, "T:\\app"));
+  // Typed with real keys: the figure follows the typed drive at once, and Enter in the box is
+  // Next.
+  ASSERT_TRUE(ui.SetText(edit, ""));
+  ASSERT_TRUE(ui.Activate(frame));
+  ASSERT_TRUE(ui.MouseClick(edit));
+  EXPECT_TRUE(ui.WaitForFocus(edit));
+  ASSERT_TRUE(ui.Type("T:\\app"));
+  EXPECT_TRUE(ui.WaitForText(edit, "T:\\app"));
   EXPECT_TRUE(ui.WaitForText(ui.FindChild(frame, IdSpaceAvailable), "2 Mb"));
   EXPECT_TRUE(ui.Screenshot(ArtefactPath("wizard_directory_small_drive.png"), frame));
 
-  ui.Click(ui.FindChild(frame, IdNext));
+  ASSERT_TRUE(ui.Key("enter"));
   Answer(ui, frame, run.Text(7, 6), "Yes");  // create the folder
   Answer(ui, frame, run.Text(7, 11), "No");  // too little space: stay
   EXPECT_EQ(ui.FindChild(frame, IdDirectoryEdit), edit) << "the page stays";
   EXPECT_TRUE(std::filesystem::is_directory(mountPoint + "/app"));
-  EXPECT_EQ(ui.Text(ui.FindChild(frame, 1001)), run.Text(3, 3)) << "the page's text is back after the check";
+  EXPECT_TRUE(ui.WaitForText(ui.FindChild(frame, 1001), run.Text(3, 3))) << "the page's text is back after the check";
 
   ui.Click(ui.FindChild(frame, IdNext));
   Answer(ui, frame, run.Text(7, 11), "Yes");  // the folder is there: only the space is asked about
   EXPECT_TRUE(PollUntil([&] {
-    Window title = ui.FindChild(frame, IdTitle);
-    return title && ui.Text(title) == run.Text(4, 0);
+    // The header's controls are made anew for every page: asked without failing meanwhile.
+    UiDriver::Reply title = ui.Command({"text", UiDriver::Handle(ui.FindChild(frame, IdTitle))});
+    return title.ok && title.value == run.Text(4, 0);
   })) << "Yes goes on to the confirmation page";
   LeaveWizard(ui, frame, run);
 
