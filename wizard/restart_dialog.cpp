@@ -2,13 +2,18 @@
 
 #include "package/text_slots.h"
 #include "resources/resource_ids.h"
+#include "state/wizard_state.h"
 #include "wizard/rich_text_markup.h"
 #include "wizard/rich_text_notify.h"
 
 namespace {
 
-// The dialog's own font (the template's) until the wizard frame provides one for every window.
-HFONT DialogFont(HWND dialog) { return (HFONT)SendMessageA(dialog, WM_GETFONT, 0, 0); }
+// The wizard frame's font, so that the dialog reads like the pages it follows; the template's
+// own font when there is no frame.
+HFONT DialogFont(HWND dialog) {
+  if (g_wizard.frameFont) return (HFONT)g_wizard.frameFont;
+  return (HFONT)SendMessageA(dialog, WM_GETFONT, 0, 0);
+}
 
 void GiveChildrenFont(HWND dialog, HFONT font) {
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))

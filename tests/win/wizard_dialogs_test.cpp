@@ -54,27 +54,34 @@ TEST(WizardRestartDialog, ShowsItsTextsInOneFont) {
   package.SetText(PageEnd, 8, "<b>You need to restart</b> Windows. Click <link=x>'Restart'</link> now.");
   package.Build({});
   OwnerWindow owner;
+  HFONT frameFont = CreateFontA(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
 
-  std::string caption, restart, exit, question;
-  bool oneFont = false;
-  WhenDialogShows show(owner.Handle(), [&](HWND dialog) {
-    caption = TextOf(dialog);
-    restart = TextOf(GetDlgItem(dialog, RestartButtonRestart));
-    exit = TextOf(GetDlgItem(dialog, RestartButtonExit));
-    question = TextOf(GetDlgItem(dialog, RestartText));
-    LRESULT font = SendMessageA(dialog, WM_GETFONT, 0, 0);
-    oneFont = font != 0;
-    for (int id : {RestartButtonRestart, RestartButtonExit, RestartText})
-      oneFont = oneFont && SendDlgItemMessageA(dialog, id, WM_GETFONT, 0, 0) == font;
-    PressKey(dialog, VK_ESCAPE);
-  });
-  EXPECT_EQ(ShowRestartDialog(owner.Handle()), RestartButtonExit);
-  ASSERT_TRUE(WhenDialogShows::Dialog());
-  EXPECT_EQ(caption, "Demo Setup");
-  EXPECT_EQ(restart, "&Restart");
-  EXPECT_EQ(exit, "E&xit");
-  EXPECT_EQ(question, "You need to restart Windows. Click 'Restart' now.");  // a static control: tags gone
-  EXPECT_TRUE(oneFont);
+  // With the wizard frame's font, then (no frame) with the template's own.
+  for (HFONT wizardFont : {frameFont, (HFONT)NULL}) {
+    g_wizard.frameFont = wizardFont;
+    std::string caption, restart, exit, question;
+    HFONT expected = NULL;
+    bool oneFont = false;
+    WhenDialogShows show(owner.Handle(), [&](HWND dialog) {
+      caption = TextOf(dialog);
+      restart = TextOf(GetDlgItem(dialog, RestartButtonRestart));
+      exit = TextOf(GetDlgItem(dialog, RestartButtonExit));
+      question = TextOf(GetDlgItem(dialog, RestartText));
+      expected = wizardFont ? wizardFont : (HFONT)SendMessageA(dialog, WM_GETFONT, 0, 0);
+      oneFont = expected != NULL;
+      for (int id : {RestartButtonRestart, RestartButtonExit, RestartText})
+        oneFont = oneFont && (HFONT)SendDlgItemMessageA(dialog, id, WM_GETFONT, 0, 0) == expected;
+      PressKey(dialog, VK_ESCAPE);
+    });
+    EXPECT_EQ(ShowRestartDialog(owner.Handle()), RestartButtonExit);
+    ASSERT_TRUE(WhenDialogShows::Dialog());
+    EXPECT_EQ(caption, "Demo Setup");
+    EXPECT_EQ(restart, "&Restart");
+    EXPECT_EQ(exit, "E&xit");
+    EXPECT_EQ(question, "You need to restart Windows. Click 'Restart' now.");  // a static control: tags gone
+    EXPECT_TRUE(oneFont) << (wizardFont ? "frame font" : "own font");
+  }
+  DeleteObject(frameFont);
 }
 
 TEST(WizardRestartDialog, EachWayOfLeavingGivesItsResult) {
