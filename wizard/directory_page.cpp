@@ -69,7 +69,7 @@ static bool SpaceTooSmallWhileChecking(HWND page) {
   RenderMarkup(GetDlgItem(page, IdText1), GetText(Text::Checking));
   RenderMarkup(GetDlgItem(page, IdText2), "");
   RenderMarkup(GetDlgItem(page, IdText3), "");
-  UpdateWindow(page);
+  RedrawWindow(page, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
   bool tooSmall = EstimateSpace();
   for (int k = 0; k < 3; k++)
     RenderMarkup(GetDlgItem(page, IdText1 + k), GetText(PageDirectory, FirstBodyText + k));
