@@ -13,3 +13,9 @@ target_compile_definitions(tovik_product_flags INTERFACE
 
 # Windows test programs run under Wine; each is linked statically so that no mingw DLL is needed.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run)
+
+# How the program images are linked: stripped, unused sections dropped, libgcc's helpers (the
+# stack probe) linked in, and started at their own entry point without the C runtime's start-up
+# (common/program_entry.h says why).
+set(tovik_program_link_options -s -static -static-libgcc -static-libstdc++ -nostartfiles
+  -Wl,-e,_ProgramEntry -Wl,--gc-sections)
