@@ -14,8 +14,13 @@ target_compile_definitions(tovik_product_flags INTERFACE
 # Windows test programs run under Wine; each is linked statically so that no mingw DLL is needed.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run)
 
-# How the program images are linked: stripped, unused sections dropped, libgcc's helpers (the
-# stack probe) linked in, and started at their own entry point without the C runtime's start-up
-# (common/program_entry.h says why).
-set(tovik_program_link_options -s -static -static-libgcc -static-libstdc++ -nostartfiles
-  -Wl,-e,_ProgramEntry -Wl,--gc-sections)
+# tovik_program_link(TARGET MAP): how a program image is linked. Stripped; unused sections and
+# unwind tables dropped (program_sections.ld); libgcc's helpers linked in (the stack probe,
+# 64-bit division); started at its own entry point without the C runtime's start-up
+# (common/program_entry.h says why); the linker's map file written to MAP for the size report.
+function(tovik_program_link target map)
+  set(sections ${PROJECT_SOURCE_DIR}/cmake/program_sections.ld)
+  target_link_options(${target} PRIVATE -s -static -static-libgcc -static-libstdc++ -nostartfiles
+    -Wl,-e,_ProgramEntry -Wl,--gc-sections -Wl,-T,${sections} -Wl,-Map=${map})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${sections})
+endfunction()
