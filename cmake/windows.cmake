@@ -3,9 +3,13 @@
 include(${CMAKE_CURRENT_LIST_DIR}/bzip2.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/zlib.cmake)
 
+# Function sections let the linker drop every function nothing calls. Data sections are left out
+# on purpose: this compiler puts each zero-initialised variable of its own section among the
+# initialised data, so that every state buffer would take its size in the file (3 KB today),
+# where without them such variables go to .bss, which takes no room in the file.
 add_library(tovik_product_flags INTERFACE)
 target_compile_options(tovik_product_flags INTERFACE
-  -Os -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti
+  -Os -ffunction-sections -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
 target_compile_definitions(tovik_product_flags INTERFACE
