@@ -21,7 +21,7 @@
 #include "shell/actions.h"
 #include "shell/programs.h"
 #include "wizard/background_window.h"
-#include "wizard/message_pump.h"
+#include "wizard/page_manager.h"
 #include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
 
@@ -153,7 +153,7 @@ static int RunNormal(int showCommand) {
   } else {
     ChooseControlStyle();
     if (!CreateBackgroundWindow()) return ExitPackageFailure;
-    // The page manager's walk through the pages comes here once the wizard has one.
+    RunWizard();
   }
   EndNormalRun(showCommand);
   return 0;

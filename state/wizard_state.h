@@ -1,6 +1,6 @@
-// Run-wide state of the wizard: its windows, the wizard result, the button mask and the
-// user-cancelled flag. One instance (g_wizard). Platform-neutral (window handles as void*) so
-// that code built for the host can read it.
+// Run-wide state of the wizard: its windows, the wizard result, the button mask, the
+// user-cancelled flag, its font and brushes. One instance (g_wizard). Platform-neutral (window
+// handles as void*) so that code built for the host can read it.
 #pragma once
 
 enum WizardResult : int { ResultNone = 0, ResultNext = 1, ResultCancel = 2, ResultBack = 1045 };
@@ -21,6 +21,15 @@ struct WizardState {
   int wizardResult;     // WizardResult
   unsigned buttonMask;
   bool userCancelled;
+  // GDI objects of the wizard's windows (HFONT, HBRUSH): the frame font lives with the frame, the
+  // bar brush with the bar, the pane brushes are made anew for every page, the page and edit
+  // brushes live with their page window.
+  void* frameFont;
+  void* headerBrush;
+  void* sideBrush;
+  void* barBrush;
+  void* pageBrush;
+  void* editBrush;
 };
 
 extern WizardState g_wizard;

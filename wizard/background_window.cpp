@@ -10,12 +10,9 @@
 #include "state/run_state.h"
 #include "state/wizard_state.h"
 #include "wizard/background_paint.h"
+#include "wizard/wizard_frame.h"
 
 ScreenCentre g_screenCentre;
-
-// The wizard frame's own procedure belongs to the page manager; until the frame has one, the
-// frame is an empty dialog that leaves every message to the dialog manager.
-static INT_PTR CALLBACK MinimalFrameDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 uint16_t RegisterBackgroundClass() {
   WNDCLASSA windowClass = {};
@@ -66,7 +63,7 @@ int CreateBackgroundWindow() {
   g_screenCentre.x = g_run.screenWidth / 2;
   g_screenCentre.y = g_run.screenHeight / 2;
   HWND frame = CreateDialogParamA((HINSTANCE)g_run.instance, MAKEINTRESOURCEA(frameTemplate),
-                                  background, MinimalFrameDialogProc, 0);
+                                  background, WizardFrameProc, 0);
   if (!frame) {
     FormatArg a[2] = {NumberArg(frameTemplate), UnsignedArg(GetLastError())};
     SetFailureReason("the wizard frame (dialog template %d) cannot be created (error %u)", a, 2);

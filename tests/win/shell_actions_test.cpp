@@ -9,7 +9,7 @@
 #include "state/wizard_hooks.h"
 #include "tests/win/scratch_folder.h"
 #include "tests/win/shell_test_support.h"
-#include "wizard/message_pump.h"
+#include "wizard/page_manager.h"
 
 namespace {
 

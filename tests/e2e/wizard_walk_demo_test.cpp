@@ -1,0 +1,149 @@
+// A run without /Q of the demo package, walked under Xvfb through the UI driver: every page of
+// the demo's sequence comes up in turn, Back returns to the page before, Cancel asks and No keeps
+// the page, Enter is Next, and Next on the closing page ends the run with 0. Nothing is installed
+// yet: the installation starts on the progress page, whose procedure comes with the standard
+// pages. A screenshot of every page is written to the test artefacts (test-artifacts beside the
+// build trees).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "harness/bitmap.h"
+#include "harness/display.h"
+#include "harness/packages.h"
+#include "harness/ui_driver.h"
+#include "harness/wine.h"
+
+using namespace e2e;
+
+namespace {
+
+std::string SourceRoot() {
+  std::string here = __FILE__;
+  return here.substr(0, here.rfind("/tests/e2e/"));
+}
+
+const int IdNext = 1, IdCancel = 2, IdBack = 1045, IdTitle = 1046, IdText0 = 1000, IdClosingMessage = 100;
+
+// What identifies the page on screen: a control that every page window makes anew.
+Window PageMark(UiDriver& ui, Window frame) {
+  Window text = ui.FindChild(frame, IdText0);
+  return text ? text : ui.FindChild(frame, IdClosingMessage);
+}
+
+// The page's name: "closing", the header title, or (without a header) the first page text.
+std::string PageName(UiDriver& ui, Window frame) {
+  if (ui.FindChild(frame, IdClosingMessage)) return "closing";
+  Window title = ui.FindChild(frame, IdTitle);
+  if (title && ui.Visible(title)) return ui.Text(title);
+  Window text = ui.FindChild(frame, IdText0);
+  return text ? ui.Text(text) : "";
+}
+
+// Acts, then waits for the next page window; gives its name.
+template <typename Action>
+std::string NextPage(UiDriver& ui, Window frame, Action act) {
+  Window before = PageMark(ui, frame);
+  act();
+  Window after = 0;
+  EXPECT_TRUE(PollUntil([&] {
+    after = PageMark(ui, frame);
+    return after != 0 && after != before;
+  })) << "no new page after " << PageName(ui, frame);
+  return PageName(ui, frame);
+}
+
+TEST(WizardWalk, DemoSequenceWithBackNextCancelAndEnter) {
+  DisplaySession session;
+  ASSERT_TRUE(session.ok()) << session.error();
+  UiDriver ui;
+  ASSERT_TRUE(ui.ok());
+
+  std::string demo = SourceRoot() + "/examples/demo";
+  std::ifstream in(demo + "/manifest.json");
+  ASSERT_TRUE(in.good()) << demo;
+  nlohmann::json manifest = nlohmann::json::parse(in);
+  BuiltPackage built;
+  std::string error;
+  ASSERT_TRUE(BuildPackage(manifest, demo, &built, &error)) << error;
+  TextTable texts = DefaultTextTable(manifest["product"]);
+  const std::string caption = texts.sections[7][0];
+  std::string dir = FreshFolder("wizard_walk");
+  ASSERT_TRUE(WriteSetupFile(dir + "\\setup.exe", built.package));
+
+  BackgroundRun run(dir + "\\setup.exe", "", dir);
+  Window frame = ui.WaitForWindow("#32770", caption);
+  ASSERT_NE(frame, 0u) << "no wizard frame captioned " << caption;
+  ASSERT_TRUE(PollUntil([&] { return PageMark(ui, frame) != 0; }));
+  int shot = 0;
+  // The screen once the frame is painted on it, above the background: the demo's pages are white
+  // and its button bar is not.
+  auto screenshot = [&](const std::string& name) {
+    std::string path = ArtefactPath("wizard_walk_" + std::to_string(++shot) + "_" + name + ".bmp");
+    EXPECT_TRUE(PollUntil([&] {
+      ScreenRect client = ui.ClientRect(frame);
+      Bitmap picture = ui.Screenshot(path) ? ReadBitmap(path) : Bitmap();
+      if (!picture.ok() || client.bottom > picture.height || client.right > picture.width) return false;
+      uint32_t page = picture.At(client.right - 4, client.top + 100), bar = picture.At(client.left + 4, client.bottom - 4);
+      return page == 0xFFFFFF && bar != page && bar != picture.At(0, 0);
+    })) << name << " is not on screen";
+  };
+  Window next = ui.FindChild(frame, IdNext), back = ui.FindChild(frame, IdBack), cancel = ui.FindChild(frame, IdCancel);
+  ASSERT_NE(next, 0u);
+  ASSERT_NE(back, 0u);
+  ASSERT_NE(cancel, 0u);
+
+  EXPECT_EQ(PageName(ui, frame), texts.sections[0][2]) << "the welcome page first";
+  EXPECT_FALSE(ui.Enabled(back)) << "the first page has no Back";
+  EXPECT_EQ(ui.Text(next), texts.sections[8][1]);
+  screenshot("welcome");
+
+  EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(next); }), texts.sections[2][0]);
+  EXPECT_TRUE(ui.Enabled(back));
+  screenshot("licence");
+  EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(back); }), texts.sections[0][2]);
+  EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(next); }), texts.sections[2][0]);
+  EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(next); }), texts.sections[3][0]);
+  screenshot("directory");
+
+  // Cancel asks; No keeps the page.
+  Window page = PageMark(ui, frame);
+  ui.Click(cancel);
+  // The question's box has the frame's caption too: it is the window the frame owns.
+  Window box = 0;
+  EXPECT_TRUE(PollUntil([&] {
+    UiDriver::Reply found = ui.Command({"find", "class=#32770", "owner=" + UiDriver::Handle(frame), "visible=1"});
+    box = found.ok ? (Window)strtoul(found.value.c_str(), nullptr, 16) : 0;
+    return box != 0;
+  }));
+  ASSERT_NE(box, 0u);
+  EXPECT_EQ(ui.MessageText(box), texts.sections[7][14]);
+  ASSERT_TRUE(ui.Press(box, "No"));
+  EXPECT_TRUE(ui.WaitUntilGone(box));
+  EXPECT_EQ(PageMark(ui, frame), page);
+
+  // Enter is Next, as real key input through the dialog manager.
+  EXPECT_EQ(NextPage(ui, frame, [&] {
+              ui.Activate(frame);
+              ui.Key("enter");
+            }),
+            texts.sections[4][0]);
+  screenshot("confirmation");
+  EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(next); }), texts.sections[5][0]);
+  screenshot("progress");
+  EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(next); }), texts.sections[6][0]);
+  screenshot("end");
+  EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(next); }), "closing");
+  screenshot("closing");
+  ui.Click(next);
+
+  RunResult result = run.Wait(60);
+  ASSERT_TRUE(result.finished) << result.output;
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_FALSE(std::filesystem::exists(ToUnixPath("C:\\Program Files\\Tovik Demo"))) << "nothing installed";
+}
+
+}  // namespace

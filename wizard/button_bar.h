@@ -1,0 +1,16 @@
+// The button bar along the bottom of the wizard frame: Back, Next and Cancel, which end the page
+// with the wizard result of their id, Cancel after asking.
+#pragma once
+#include <windows.h>
+
+INT_PTR CALLBACK ButtonBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Stores mask (ButtonMask) and enables or disables Back, Next and Cancel by its bits.
+void EnableButtons(unsigned mask);
+
+// Back, Next and Cancel get their usual captions again (a page may have changed them).
+void ResetButtonCaptions();
+
+// button: 1 Back, 2 Next, 4 Cancel (other values do nothing); its caption becomes text
+// (8, index).
+void SetButtonText(int button, int index);
