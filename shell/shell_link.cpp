@@ -3,9 +3,9 @@
 #include <shlobj.h>
 
 #include "common/text.h"
-#include "state/run_state.h"
 #include "shell/programs.h"
 #include "shell/shortcuts.h"
+#include "state/run_state.h"
 
 // The three identifiers of the shell-link object this file uses, defined here rather than taken
 // from the system's identifier library, which would bring a whole object of them.

@@ -5,13 +5,13 @@
 #include "common/failure_reason.h"
 #include "package/store.h"
 #include "package/text_slots.h"
-#include "resources/resource_ids.h"
 #include "package/texts.h"
+#include "resources/resource_ids.h"
 #include "state/run_state.h"
 #include "state/wizard_state.h"
 #include "wizard/background_paint.h"
-#include "wizard/wizard_frame.h"
 #include "wizard/button_bar.h"
+#include "wizard/wizard_frame.h"
 
 ScreenCentre g_screenCentre;
 
