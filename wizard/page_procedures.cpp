@@ -1,6 +1,7 @@
 #include "wizard/page_procedures.h"
 
 #include "state/wizard_state.h"
+#include "wizard/bar_focus.h"
 #include "wizard/closing_page.h"
 #include "wizard/confirmation_page.h"
 #include "wizard/information_page.h"
@@ -8,12 +9,14 @@
 #include "wizard/page_base.h"
 #include "wizard/welcome_page.h"
 
-// The common page: its controls and texts, Back, Next and Cancel. Every kind shows it until the
-// kind has a procedure of its own, so that the whole sequence can be walked.
+// The common page: its controls and texts, Back, Next and Cancel, the focus on Next. Every kind
+// shows it until the kind has a procedure of its own, so that the whole sequence can be walked.
 static INT_PTR CALLBACK CommonPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = PageBaseProc(page, message, wParam, lParam);
-  if (message == WM_INITDIALOG) SetupPage(page, ButtonMask::Back | ButtonMask::Next | ButtonMask::Cancel);
-  return result;
+  if (message != WM_INITDIALOG) return result;
+  SetupPage(page, ButtonMask::Back | ButtonMask::Next | ButtonMask::Cancel);
+  FocusBarButton(IdNext);
+  return FALSE;  // the focus is set
 }
 
 const DLGPROC PageProcedures[PageKindCount] = {
