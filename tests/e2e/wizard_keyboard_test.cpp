@@ -112,10 +112,8 @@ TEST_F(WizardKeys, FocusTabEnterEscapeAndAccelerators) {
   ASSERT_TRUE(ui_.Key("enter"));
   EXPECT_EQ(Answer("No"), Texts(7, 14)) << "Enter pressed Cancel";
   ASSERT_TRUE(ui_.Key("alt+n"));  // Next is disabled: nothing happens
-  // Tab from Cancel: Back, the licence text, then the selected choice of the pair.
+  // Tab from Cancel, the last button: the licence text, then the selected choice of the pair.
   ASSERT_TRUE(ui_.Activate(frame_));
-  ASSERT_TRUE(ui_.Key("tab"));
-  EXPECT_TRUE(ui_.WaitForFocus(back_));
   ASSERT_TRUE(ui_.Key("tab"));
   EXPECT_TRUE(ui_.WaitForFocus(Page(IdText0))) << "the licence text takes the focus to scroll";
   ASSERT_TRUE(ui_.Key("tab"));
@@ -130,6 +128,11 @@ TEST_F(WizardKeys, FocusTabEnterEscapeAndAccelerators) {
   ASSERT_TRUE(ui_.Key("alt+a"));  // the agree choice's own accelerator
   EXPECT_TRUE(ui_.WaitFor({"checked", UiDriver::Handle(agree)}, "1"));
   EXPECT_TRUE(ui_.WaitForEnabled(next_, true));
+  // On round: past the pair to Back and the now open Next.
+  ASSERT_TRUE(ui_.Key("tab"));
+  EXPECT_TRUE(ui_.WaitForFocus(back_));
+  ASSERT_TRUE(ui_.Key("tab"));
+  EXPECT_TRUE(ui_.WaitForFocus(next_));
   EXPECT_EQ(KeyToNextPage("alt+n"), Texts(3, 0)) << "Alt+N: the directory page";
 
   // Alt+B goes back, and the licence starts refused again.
