@@ -11,6 +11,7 @@
 #include "state/wizard_state.h"
 #include "wizard/background_paint.h"
 #include "wizard/wizard_frame.h"
+#include "wizard/button_bar.h"
 
 ScreenCentre g_screenCentre;
 
@@ -117,11 +118,8 @@ static bool OnSysCommand(WPARAM command) {
       if (g_wizard.wizardFrame) ShowWindow((HWND)g_wizard.wizardFrame, SW_SHOWNORMAL);
       return false;
     case SC_CLOSE:
-      // Closing the background acts as the Cancel button; it never closes the window itself.
-      if (g_wizard.buttonBar)
-        PostMessageA((HWND)g_wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
-      else
-        g_wizard.wizardResult = ResultCancel;
+      // Closing the background never closes the window itself.
+      CancelAsTheButtonDoes();
       return true;
     default: return false;
   }
