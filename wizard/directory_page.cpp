@@ -10,6 +10,7 @@
 #include "state/run_result.h"
 #include "state/run_state.h"
 #include "state/wizard_state.h"
+#include "wizard/bar_focus.h"
 #include "wizard/disk_space_display.h"
 #include "wizard/folder_browser.h"
 #include "wizard/page_base.h"
@@ -38,12 +39,6 @@ static void ReadEditBox(HWND page, char* text) {
   GetWindowTextA(Edit(page), text, PathCapacity);
 }
 
-static void FocusOn(HWND control) {
-  if (control) SetFocus(control);
-}
-
-static HWND NextButton() { return GetDlgItem((HWND)g_wizard.buttonBar, IdNext); }
-
 static INT_PTR OnInitDialog(HWND page, WPARAM wParam, LPARAM lParam) {
   PageBaseProc(page, WM_INITDIALOG, wParam, lParam);
   SetupPage(page, ButtonMask::Back | ButtonMask::Next | ButtonMask::Cancel);
@@ -57,9 +52,11 @@ static INT_PTR OnInitDialog(HWND page, WPARAM wParam, LPARAM lParam) {
   if (!(SettingsFlagsOf() & SettingsFlags::DirectoryEditable)) {
     SendMessageA(Edit(page), EM_SETREADONLY, TRUE, 0);
     EnableWindow(GetDlgItem(page, IdBrowse), FALSE);
-    FocusOn(NextButton());
+    FocusBarButton(IdNext);
+  } else if (g_run.installDirectory[0]) {
+    FocusBarButton(IdNext);
   } else {
-    FocusOn(g_run.installDirectory[0] ? NextButton() : Edit(page));
+    SetFocus(Edit(page));
   }
   return FALSE;
 }

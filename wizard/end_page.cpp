@@ -13,6 +13,7 @@
 #include "state/run_result.h"
 #include "state/run_state.h"
 #include "state/wizard_state.h"
+#include "wizard/bar_focus.h"
 #include "wizard/page_base.h"
 #include "wizard/rich_text_markup.h"
 
@@ -118,8 +119,7 @@ static INT_PTR OnInitDialog(HWND page, WPARAM wParam, LPARAM lParam) {
     ShowSuccess(page);
   else
     ShowFailure(page);
-  HWND next = GetDlgItem((HWND)g_wizard.buttonBar, IdNext);
-  if (next) SetFocus(next);
+  FocusBarButton(IdNext);
   return FALSE;
 }
 

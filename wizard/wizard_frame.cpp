@@ -63,11 +63,7 @@ static bool OnSysCommand(HWND frame, WPARAM command) {
       ShowWindow((HWND)g_wizard.backgroundWindow, SW_MINIMIZE);
       return false;
     case SC_CLOSE:
-      // Closing the frame is the Cancel button, question included.
-      if (g_wizard.buttonBar)
-        PostMessageA((HWND)g_wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
-      else
-        g_wizard.wizardResult = ResultCancel;
+      CancelAsTheButtonDoes();
       SetWindowLongPtrA(frame, DWLP_MSGRESULT, 0);
       return true;
     default: return false;

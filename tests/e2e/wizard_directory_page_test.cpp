@@ -14,13 +14,11 @@
 #include "harness/packages.h"
 #include "harness/ui_driver.h"
 #include "harness/wine.h"
+#include "harness/wizard_pages.h"
 
 using namespace e2e;
 
 namespace {
-
-const int IdNext = 1, IdDirectoryEdit = 1004, IdBrowse = 1005, IdSpaceAvailable = 1019,
-          IdTitle = 1046, IdClosingMessage = 100;
 
 // Bytes that no method shrinks.
 Bytes Noise(size_t count, uint32_t seed) {
@@ -64,20 +62,9 @@ class DirectoryPageRun {
   std::unique_ptr<BackgroundRun> run_;
 };
 
-// The visible dialog that owner owns (a message box or the folder browser), or 0.
-Window OwnedDialog(UiDriver& ui, Window owner) {
-  Window found = 0;
-  PollUntil([&] {
-    UiDriver::Reply reply = ui.Command({"find", "class=#32770", "owner=" + UiDriver::Handle(owner), "visible=1"});
-    found = reply.ok ? (Window)strtoul(reply.value.c_str(), nullptr, 16) : 0;
-    return found != 0;
-  });
-  return found;
-}
-
 // Answers the question that comes up with text by the button's caption.
 void Answer(UiDriver& ui, Window frame, const std::string& text, const std::string& button) {
-  Window box = OwnedDialog(ui, frame);
+  Window box = WaitForOwnedBox(ui, frame);
   ASSERT_NE(box, 0u) << "no question: " << text;
   EXPECT_EQ(ui.MessageText(box), text);
   ASSERT_TRUE(ui.Press(box, button));
@@ -131,13 +118,13 @@ TEST(WizardDirectoryPage, AFullDriveAsksAndNoKeepsThePage) {
   Answer(ui, frame, run.Text(7, 11), "No");  // too little space: stay
   EXPECT_EQ(ui.FindChild(frame, IdDirectoryEdit), edit) << "the page stays";
   EXPECT_TRUE(std::filesystem::is_directory(mountPoint + "/app"));
-  EXPECT_TRUE(ui.WaitForText(ui.FindChild(frame, 1001), run.Text(3, 3))) << "the page's text is back after the check";
+  EXPECT_TRUE(ui.WaitForText(ui.FindChild(frame, IdText1), run.Text(3, 3))) << "the page's text is back after the check";
 
   ui.Click(ui.FindChild(frame, IdNext));
   Answer(ui, frame, run.Text(7, 11), "Yes");  // the folder is there: only the space is asked about
   EXPECT_TRUE(PollUntil([&] {
     // The header's controls are made anew for every page: asked without failing meanwhile.
-    UiDriver::Reply title = ui.Command({"text", UiDriver::Handle(ui.FindChild(frame, IdTitle))});
+    UiDriver::Reply title = ui.Command({"text", UiDriver::Handle(ui.FindChild(frame, IdPageTitle))});
     return title.ok && title.value == run.Text(4, 0);
   })) << "Yes goes on to the confirmation page";
   LeaveWizard(ui, frame, run);
@@ -163,7 +150,7 @@ TEST(WizardDirectoryPage, BrowseCancelledKeepsTheDirectoryAndOkTakesThePreselect
   ASSERT_NE(browse, 0u);
 
   ui.Click(browse);
-  Window browser = OwnedDialog(ui, frame);
+  Window browser = WaitForOwnedBox(ui, frame);
   ASSERT_NE(browser, 0u) << "no folder browser";
   Window ok = ui.FindChild(browser, 1);
   EXPECT_TRUE(ui.WaitForEnabled(ok, true)) << "the starting folder exists: OK is enabled";
@@ -173,7 +160,7 @@ TEST(WizardDirectoryPage, BrowseCancelledKeepsTheDirectoryAndOkTakesThePreselect
   EXPECT_EQ(ui.Text(edit), parent) << "cancelled: unchanged";
 
   ui.Click(browse);
-  browser = OwnedDialog(ui, frame);
+  browser = WaitForOwnedBox(ui, frame);
   ASSERT_NE(browser, 0u);
   EXPECT_TRUE(ui.WaitForEnabled(ui.FindChild(browser, 1), true));
   ASSERT_TRUE(ui.Press(browser, "1"));  // OK on the preselected folder

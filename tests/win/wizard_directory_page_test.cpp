@@ -25,17 +25,17 @@ class DirectoryPageTest : public WizardFixture {
     package_->SetText(SectionMessages, 5, "Invalid directory.");
     package_->SetText(SectionMessages, 11, "short of space?");
     package_->SetSettingsFlags(settingsFlags);
+    // Below the page's first text (1000, from 10, 10 to 300, 60).
     std::vector<ControlTemplate> body = {
-        Control(ControlStatic, IdText0, 0, 10, 4, 300, 20),
-        Control(ControlStatic, IdText1, 0, 10, 22, 300, 38),
-        Control(ControlEdit, IdDirectoryEdit, WS_TABSTOP | ES_AUTOHSCROLL, 10, 40, 300, 60),
-        Control(ControlPushButton, IdBrowse, WS_TABSTOP, 305, 40, 340, 60),
-        Control(ControlStatic, IdText2, 0, 10, 62, 300, 78),
-        Control(ControlStatic, IdText3, 0, 10, 80, 300, 96),
-        Control(ControlStatic, IdSpaceNeededLabel, 0, 10, 100, 100, 116),
-        Control(ControlStatic, IdSpaceNeeded, 0, 110, 100, 300, 116),
-        Control(ControlStatic, IdSpaceAvailableLabel, 0, 10, 120, 100, 136),
-        Control(ControlStatic, IdSpaceAvailable, 0, 110, 120, 300, 136),
+        BodyControl(ControlStatic, IdText1, 0, 10, 82, 300, 98),
+        BodyControl(ControlEdit, IdDirectoryEdit, WS_TABSTOP | ES_AUTOHSCROLL, 10, 100, 300, 120),
+        BodyControl(ControlPushButton, IdBrowse, WS_TABSTOP, 305, 100, 340, 120),
+        BodyControl(ControlStatic, IdText2, 0, 10, 122, 300, 138),
+        BodyControl(ControlStatic, IdText3, 0, 10, 140, 300, 156),
+        BodyControl(ControlStatic, IdSpaceNeededLabel, 0, 10, 160, 100, 176),
+        BodyControl(ControlStatic, IdSpaceNeeded, 0, 110, 160, 300, 176),
+        BodyControl(ControlStatic, IdSpaceAvailableLabel, 0, 10, 180, 100, 196),
+        BodyControl(ControlStatic, IdSpaceAvailable, 0, 110, 180, 300, 196),
     };
     Start({PageDirectory, PageConfirmation, PageClosing}, {{PageDirectory, 0, 0, false, body}, {PageConfirmation}},
           entries);

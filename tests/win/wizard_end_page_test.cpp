@@ -11,7 +11,8 @@ using namespace wizardtest;
 
 namespace {
 
-const RECT Text0Place = {10, 10, 300, 40}, Text2Place = {10, 80, 300, 110};
+// The page's first text (1000) comes with the fixture.
+const RECT Text0Place = {10, 10, 300, 60}, Text2Place = {10, 100, 300, 130};
 
 class EndPageTest : public WizardFixture {
  protected:
@@ -30,12 +31,11 @@ class EndPageTest : public WizardFixture {
     package_->SetText(SectionMessages, 31, "The data is damaged.");
     package_->SetSettingsFlags(settingsFlags);
     std::vector<ControlTemplate> body = {
-        Control(ControlStatic, IdText0, 0, Text0Place.left, Text0Place.top, Text0Place.right, Text0Place.bottom),
-        Control(ControlStatic, IdText1, 0, 10, 45, 300, 75),
-        Control(ControlStatic, IdText2, 0, Text2Place.left, Text2Place.top, Text2Place.right, Text2Place.bottom),
-        Control(ControlPushButton, IdViewButton, WS_TABSTOP, 10, 115, 150, 135),
-        Control(ControlCheckBox, IdRunCheckBox, WS_TABSTOP | BS_AUTOCHECKBOX, 20, 140, 300, 160),
-        Control(ControlStatic, IdText3, 0, 10, 165, 300, 190),
+        BodyControl(ControlStatic, IdText1, 0, 10, 65, 300, 95),
+        BodyControl(ControlStatic, IdText2, 0, Text2Place.left, Text2Place.top, Text2Place.right, Text2Place.bottom),
+        BodyControl(ControlPushButton, IdViewButton, WS_TABSTOP, 10, 135, 150, 155),
+        BodyControl(ControlCheckBox, IdRunCheckBox, WS_TABSTOP | BS_AUTOCHECKBOX, 20, 160, 300, 180),
+        BodyControl(ControlStatic, IdText3, 0, 10, 185, 300, 210),
     };
     Start({PageEnd, PageClosing}, {{PageEnd, 0, 0, false, body}}, entries);
   }
@@ -132,7 +132,7 @@ TEST_F(EndPageTest, TheViewButtonOpensTheDocumentAndTheCheckBoxFollowsTheLaunchS
     EXPECT_TRUE(IsWindowVisible(Item(IdRunCheckBox)));
     EXPECT_EQ(ItemText(IdRunCheckBox), "&Run the program");
     EXPECT_EQ(IsDlgButtonChecked(Page(), IdRunCheckBox), BST_CHECKED) << "the launch switch is on";
-    EXPECT_EQ(PlaceInPage(IdRunCheckBox).top, 140) << "it stays where it is";
+    EXPECT_EQ(PlaceInPage(IdRunCheckBox).top, 160) << "it stays where it is";
     EXPECT_EQ(GetFocus(), Button(IdNext));
     EXPECT_FALSE(Exists(report)) << "documents open on request only";
     SendMessageA(Item(IdViewButton), BM_CLICK, 0, 0);

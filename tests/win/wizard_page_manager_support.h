@@ -26,8 +26,22 @@ struct PageShape {
   int headerHeight = 0;
   int sideWidth = 0;
   bool richHeader = false;  // title and subtitle are rich-text controls
-  std::vector<ControlTemplate> body = {};  // the page's controls; empty: one text (1000)
+  std::vector<ControlTemplate> moreBody = {};  // after the body text 1000 (see BodyControl)
 };
+
+// A control template of a page body: visible, in pixels of the page window.
+inline ControlTemplate BodyControl(uint16_t kind, uint16_t id, uint32_t style, int left, int top, int right,
+                                  int bottom) {
+  ControlTemplate c = {};
+  c.kind = kind;
+  c.id = id;
+  c.style = WS_CHILD | WS_VISIBLE | style;
+  c.left = left;
+  c.top = top;
+  c.right = right;
+  c.bottom = bottom;
+  return c;
+}
 
 const int FrameWidth = 490;
 const int FrameHeight = 348;
@@ -135,24 +149,13 @@ class WizardFixture : public ::testing::Test {
   std::unique_ptr<enginetest::EnginePackage> package_;
   std::vector<int> shown_;  // the kind of every page window that came up, in order
 
- public:
-  // A visible child control of the kind, at (left, top, right, bottom) of its parent.
-  static ControlTemplate Control(uint16_t kind, uint16_t id, uint32_t style, int left, int top, int right,
-                                 int bottom) {
-    ControlTemplate c = {};
-    c.kind = kind;
-    c.id = id;
-    c.style = WS_CHILD | WS_VISIBLE | style;
-    c.left = left;
-    c.top = top;
-    c.right = right;
-    c.bottom = bottom;
-    return c;
-  }
-
  private:
   static void Append(Bytes& out, const void* data, size_t size) {
     out.insert(out.end(), (const uint8_t*)data, (const uint8_t*)data + size);
+  }
+  static ControlTemplate Control(uint16_t kind, uint16_t id, uint32_t style, int left, int top, int right,
+                                 int bottom) {
+    return BodyControl(kind, id, style, left, top, right, bottom);
   }
 
   // Bar: Next, Cancel and Back as the sample places them. Every page: the header's title and
@@ -185,18 +188,16 @@ class WizardFixture : public ::testing::Test {
       page.sideWidth = shape.sideWidth;
       page.headerControlCount = 2;
       page.headerControlOffset = sizeof page;
-      std::vector<ControlTemplate> controls = {
+      page.bodyControlCount = 1 + (uint32_t)shape.moreBody.size();
+      page.bodyControlOffset = sizeof page + 2 * sizeof(ControlTemplate);
+      ControlTemplate controls[3] = {
           Control(shape.richHeader ? ControlRichText : ControlStatic, IdPageTitle, 0, 10, 5, 300, 25),
           Control(shape.richHeader ? ControlRichText : ControlStatic, IdPageSubtitle, 0, 10, 30, 300, 50),
+          Control(ControlStatic, IdText0, 0, 10, 10, 300, 60),
       };
-      if (shape.body.empty())
-        controls.push_back(Control(ControlStatic, IdText0, 0, 10, 10, 300, 60));
-      else
-        controls.insert(controls.end(), shape.body.begin(), shape.body.end());
-      page.bodyControlCount = (uint16_t)(controls.size() - 2);
-      page.bodyControlOffset = sizeof page + 2 * sizeof(ControlTemplate);
       Append(layout_, &page, sizeof page);
-      Append(layout_, controls.data(), controls.size() * sizeof(ControlTemplate));
+      Append(layout_, controls, sizeof controls);
+      if (!shape.moreBody.empty()) Append(layout_, shape.moreBody.data(), shape.moreBody.size() * sizeof(ControlTemplate));
     }
     memcpy(layout_.data(), &record, sizeof record);
     g_package.layout = (LayoutRecord*)layout_.data();
