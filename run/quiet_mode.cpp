@@ -51,7 +51,7 @@ int QuietMessageBox(void*, const char* text, const char*, unsigned type) {
   return answer;
 }
 
-static void ChooseInstallDirectory() {
+void ChooseUnattendedInstallDirectory() {
   if (g_run.quietInstallDir[0])
     ExpandPathMacros(g_run.installDirectory, g_run.quietInstallDir, PathCapacity);
   else if (!g_run.installDirectory[0] && g_language.set && g_language.set->defaultDirectory)
@@ -79,8 +79,7 @@ static bool AnyEntryCannotReplace() {
   return false;
 }
 
-// What the end page decides: the final result code, the restart, and its own actions.
-static void ApplyEndPageRules() {
+void ApplyEndPageRules() {
   if (g_engine.runResultCode == 0 && AnyEntryCannotReplace()) g_engine.runResultCode = RunAccessDenied;
   if (GetText(Text::EndPageRestart)[0]) g_engine.restartNeeded = 1;
   if (g_engine.runResultCode != 0) {
@@ -102,7 +101,7 @@ void RunQuietInstall() {
   s_pumpMessages = g_stream.pumpMessages;
   g_stream.pumpMessages = PumpNowAndThen;
 
-  ChooseInstallDirectory();
+  ChooseUnattendedInstallDirectory();
   g_engine.directoryAccepted = false;
   RunInstall();
   ApplyEndPageRules();

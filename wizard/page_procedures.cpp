@@ -2,6 +2,7 @@
 
 #include "state/wizard_state.h"
 #include "wizard/page_base.h"
+#include "wizard/progress_page.h"
 
 // The common page: its controls and texts, Back, Next and Cancel. Every kind shows it until the
 // kind has a procedure of its own, so that the whole sequence can be walked.
@@ -17,7 +18,7 @@ const DLGPROC PageProcedures[PageKindCount] = {
     CommonPageProc,  // 2 licence
     CommonPageProc,  // 3 directory
     CommonPageProc,  // 4 confirmation
-    CommonPageProc,  // 5 progress
+    ProgressPageProc,  // 5 progress
     CommonPageProc,  // 6 end
     nullptr,         // 7 to 9: no page
     nullptr,
