@@ -3,9 +3,13 @@
 include(${CMAKE_CURRENT_LIST_DIR}/bzip2.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/zlib.cmake)
 
+# Function sections let the linker drop every function nothing calls. Data sections are left out
+# on purpose: this compiler puts each zero-initialised variable of its own section among the
+# initialised data, so that every state buffer would take its size in the file (3 KB today),
+# where without them such variables go to .bss, which takes no room in the file.
 add_library(tovik_product_flags INTERFACE)
 target_compile_options(tovik_product_flags INTERFACE
-  -Os -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti
+  -Os -ffunction-sections -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
 target_compile_definitions(tovik_product_flags INTERFACE
@@ -13,3 +17,14 @@ target_compile_definitions(tovik_product_flags INTERFACE
 
 # Windows test programs run under Wine; each is linked statically so that no mingw DLL is needed.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run)
+
+# tovik_program_link(TARGET MAP): how a program image is linked. Stripped; unused sections and
+# unwind tables dropped (program_sections.ld); libgcc's helpers linked in (the stack probe,
+# 64-bit division); started at its own entry point without the C runtime's start-up
+# (common/program_entry.h says why); the linker's map file written to MAP for the size report.
+function(tovik_program_link target map)
+  set(sections ${PROJECT_SOURCE_DIR}/cmake/program_sections.ld)
+  target_link_options(${target} PRIVATE -s -static -static-libgcc -static-libstdc++ -nostartfiles
+    -Wl,-e,_ProgramEntry -Wl,--gc-sections -Wl,-T,${sections} -Wl,-Map=${map})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${sections})
+endfunction()

@@ -33,7 +33,10 @@ uint32_t RoundUpToCluster(uint32_t size, uint32_t cluster) {
   if (cluster == 0) return size;
   // The last clusters below 4 GiB round up past 32 bits: such a size is kept at the largest one,
   // which is short of the truth by less than a cluster, rather than wrapping to almost nothing.
-  uint64_t rounded = ((uint64_t)size + cluster - 1) / cluster * cluster;
+  // The count of clusters is taken in 32 bits (it cannot overflow: with one byte a cluster
+  // nothing is left over), only the product needs 64.
+  uint32_t clusters = size / cluster + (size % cluster != 0);
+  uint64_t rounded = (uint64_t)clusters * cluster;
   return rounded > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)rounded;
 }
 

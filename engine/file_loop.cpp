@@ -19,10 +19,10 @@
 #include "package/text_slots.h"
 #include "package/texts.h"
 #include "package/volumes.h"
-#include "state/run_result.h"
-#include "state/run_state.h"
 #include "shell/components.h"
 #include "shell/fonts.h"
+#include "state/run_result.h"
+#include "state/run_state.h"
 #include "state/wizard_state.h"
 
 static const uint32_t ChecksumBlockSize = 0x4000;

@@ -12,10 +12,10 @@
 #include "engine/restart_schedule.h"
 #include "engine/run_report.h"
 #include "package/texts.h"
-#include "state/run_result.h"
-#include "state/run_state.h"
 #include "shell/components.h"
 #include "shell/fonts.h"
+#include "state/run_result.h"
+#include "state/run_state.h"
 
 static const uint32_t CompareBlockSize = 0x2000;
 

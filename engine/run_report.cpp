@@ -6,8 +6,16 @@
 #include "state/run_log.h"
 #include "state/run_state.h"
 
+void FormatMessageText(char* destination, unsigned capacity, int n) {
+  const char* text = GetText(SectionMessages, n);
+  if (FindText(text, "%s"))
+    FormatWithText(destination, capacity, text, g_run.errorFileName);
+  else
+    CopyText(destination, capacity, text);
+}
+
 void FormatResultMessage(char* message, unsigned capacity, int code) {
-  FormatWithText(message, capacity, GetText(SectionMessages, code), g_run.errorFileName);
+  FormatMessageText(message, capacity, code);
   // Messages carry line breaks; a log line must not.
   for (char* c = message; *c; c++)
     if (*c == '\r' || *c == '\n') *c = ' ';

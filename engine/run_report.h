@@ -8,5 +8,9 @@ void LogEntryOutcome(const char* outcome);
 void LogEntryFailure();
 // "Result code N: <message>" (or "Result code 0: success").
 void LogRunResult();
-// The message of a run result code: text (7, code) filled with the error file name, on one line.
+// Text n of section 7 ("" when there is none) into destination: a text with "%s" is filled with
+// the error file name through the safe formatter; any other text is copied unchanged, its
+// percent signs included. The end page shows it; the run log flattens it.
+void FormatMessageText(char* destination, unsigned capacity, int n);
+// The message of a run result code (FormatMessageText) on one line.
 void FormatResultMessage(char* message, unsigned capacity, int code);

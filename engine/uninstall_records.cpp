@@ -7,9 +7,9 @@
 #include "package/format.h"
 #include "package/store.h"
 #include "package/texts.h"
+#include "shell/shortcuts.h"
 #include "state/run_log.h"
 #include "state/run_state.h"
-#include "shell/shortcuts.h"
 
 static const char UninstallKeyPrefix[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 

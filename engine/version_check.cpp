@@ -4,10 +4,10 @@
 #include <windows.h>
 
 #include "common/memory.h"
-#include "engine/version_library.h"
 #include "common/text.h"
 #include "engine/path_macros.h"
 #include "engine/placement.h"
+#include "engine/version_library.h"
 #include "package/messages.h"
 #include "package/text_slots.h"
 #include "package/texts.h"

@@ -1,7 +1,6 @@
-#include <windows.h>
-
+#include "common/program_entry.h"
 #include "run/run_flow.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-  return RunSetup(instance, commandLine, showCommand);
+int ProgramMain(HINSTANCE instance, const char* arguments, int showCommand) {
+  return RunSetup(instance, arguments, showCommand);
 }

@@ -8,7 +8,9 @@
 #include "engine/engine_state.h"
 #include "engine/path_macros.h"
 #include "engine/restart_schedule.h"
+#include "resources/resource_ids.h"
 #include "package/store.h"
+#include "package/text_slots.h"
 #include "package/stream.h"
 #include "package/texts.h"
 #include "run/command_line.h"
@@ -25,6 +27,7 @@
 #include "wizard/page_manager.h"
 #include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
+#include "wizard/restart_dialog.h"
 
 
 bool HasActionsAfterRestart() {
@@ -123,14 +126,27 @@ static void DestroyBackgroundWindow() {
   g_wizard.wizardFrame = nullptr;
 }
 
-static void EndNormalRun(int showCommand) {
+// Nobody is there to answer the restart dialog in the quiet and the passive mode.
+bool MayAskForRestart() { return !NobodyAnswers(); }
+
+// The restart dialog over the wizard frame, when the package has its question. Only "Restart"
+// outside the preview mode makes the run restart Windows.
+static void AskForRestart() {
+  if (!GetText(Text::RestartQuestion)[0]) return;
+  long answer = g_seams.modalDialog(TemplateRestartDialog, g_wizard.wizardFrame, (void*)RestartDialogProc);
+  if (answer == RestartButtonRestart && !g_package.previewMode) g_engine.restartNeeded = RestartAccepted;
+}
+
+void EndNormalRun(int showCommand) {
   bool quiet = NobodyAnswers();
   // The screen saver's installation opens a window: not in the quiet mode.
   if (!quiet) InstallScreenSaver();
   if (g_wizard.backgroundWindow) ShowWindow((HWND)g_wizard.backgroundWindow, SW_HIDE);
-  if (g_engine.restartNeeded != 0 && g_engine.runResultCode == 0 && !g_package.previewMode &&
-      !g_wizard.userCancelled && HasActionsAfterRestart())
-    StartFromTemporaryCopy(showCommand, true);
+  if (g_engine.restartNeeded != 0 && g_engine.runResultCode == 0) {
+    if (!g_package.previewMode && !g_wizard.userCancelled && HasActionsAfterRestart())
+      StartFromTemporaryCopy(showCommand, true);
+    if (MayAskForRestart()) AskForRestart();
+  }
   DestroyBackgroundWindow();
   // Nobody closed a wizard or asked for anything in the quiet mode.
   if (!quiet && !g_package.previewMode && g_engine.restartNeeded == 0 && !g_wizard.userCancelled &&
@@ -187,6 +203,14 @@ static int AnswerWhileOtherRunActive(const char* commandLine) {
   return exitCode;
 }
 
+// Only the restart dialog accepts a restart: never where nobody may be asked, never in the
+// preview mode. A refused restart (no shutdown right) leaves the exit code as it is.
+void RestartIfAccepted() {
+  if (g_engine.restartNeeded != RestartAccepted || !MayAskForRestart()) return;
+  if (!g_seams.restartWindows(g_run.isNt))
+    LogLineWithNumber("Windows could not be restarted (error %d)", (int32_t)GetLastError());
+}
+
 static int FinalExitCode(int pending) {
   RunOutcome outcome = {pending, g_engine.runResultCode, g_engine.restartNeeded, g_wizard.userCancelled};
   if (pending != 0) LogLineWithText("Failure: %s", FailureReason()[0] ? FailureReason() : "(no reason recorded)");
@@ -227,8 +251,7 @@ int RunSetup(void* instance, const char* commandLine, int showCommand) {
 
   if (g_package.loaded) FreePackage();
   EndRun();
-  // Nobody accepted a restart in the quiet or passive mode: Windows is never restarted from them.
-  if (g_engine.restartNeeded == RestartAccepted && !NobodyAnswers()) g_seams.restartWindows(g_run.isNt);
+  RestartIfAccepted();
 
   int exitCode = FinalExitCode(pending);
   CloseRunLog();

@@ -11,9 +11,9 @@
 #include "package/format.h"
 #include "package/store.h"
 #include "package/texts.h"
+#include "shell/components.h"
 #include "state/run_log.h"
 #include "state/run_state.h"
-#include "shell/components.h"
 
 // The copy moves through a buffer of this size: the records before the data stream can be large
 // (images, the uninstaller), and nothing needs them whole.

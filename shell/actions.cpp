@@ -9,10 +9,10 @@
 #include "package/format.h"
 #include "package/store.h"
 #include "package/texts.h"
-#include "state/run_log.h"
-#include "state/run_state.h"
 #include "shell/actions.h"
 #include "shell/programs.h"
+#include "state/run_log.h"
+#include "state/run_state.h"
 
 constexpr DWORD DefaultValueCapacity = 260;
 

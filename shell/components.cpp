@@ -7,11 +7,11 @@
 #include "common/system_library.h"
 #include "common/text.h"
 #include "engine/engine_state.h"
-#include "state/run_log.h"
-#include "state/run_state.h"
 #include "shell/actions.h"
 #include "shell/components.h"
 #include "shell/programs.h"
+#include "state/run_log.h"
+#include "state/run_state.h"
 
 typedef HRESULT(WINAPI* LoadTypeLibExFunction)(LPCOLESTR, REGKIND, ITypeLib**);
 

@@ -4,8 +4,8 @@
 
 #include "common/file_ops.h"
 #include "common/text.h"
-#include "state/run_state.h"
 #include "shell/fonts.h"
+#include "state/run_state.h"
 
 // Font files hold big-endian integers:
 //   offset table:     [u32 version][u16 numTables][6 bytes]

@@ -2,10 +2,10 @@
 #include <windows.h>
 
 #include "common/text.h"
-#include "state/run_log.h"
-#include "state/run_state.h"
 #include "shell/actions.h"
 #include "shell/programs.h"
+#include "state/run_log.h"
+#include "state/run_state.h"
 #include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
 

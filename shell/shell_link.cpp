@@ -3,9 +3,15 @@
 #include <shlobj.h>
 
 #include "common/text.h"
-#include "state/run_state.h"
 #include "shell/programs.h"
 #include "shell/shortcuts.h"
+#include "state/run_state.h"
+
+// The three identifiers of the shell-link object this file uses, defined here rather than taken
+// from the system's identifier library, which would bring a whole object of them.
+static const CLSID ShellLinkClass = {0x00021401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+static const IID ShellLinkInterface = {0x000214EE, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+static const IID PersistFileInterface = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 // The extension of the file-name part of path ("." onward from its last dot), or null.
 static char* ExtensionOf(char* path) {
@@ -35,7 +41,7 @@ long CreateShellLink(char* savedPath, const char* target, char* linkPath, const 
                      const char* iconFile, int iconIndex, int showCommand) {
   if (savedPath) savedPath[0] = 0;
   IShellLinkA* link = nullptr;
-  HRESULT result = CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link);
+  HRESULT result = CoCreateInstance(ShellLinkClass, NULL, CLSCTX_INPROC_SERVER, ShellLinkInterface, (void**)&link);
   if (FAILED(result)) return result;
   link->SetPath(target);
   char folder[PathCapacity];
@@ -45,7 +51,7 @@ long CreateShellLink(char* savedPath, const char* target, char* linkPath, const 
   link->SetShowCmd(showCommand);
 
   IPersistFile* file = nullptr;
-  result = link->QueryInterface(IID_IPersistFile, (void**)&file);
+  result = link->QueryInterface(PersistFileInterface, (void**)&file);
   if (FAILED(result)) {
     link->Release();
     return result;

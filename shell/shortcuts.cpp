@@ -8,9 +8,9 @@
 #include "engine/uninstall_records.h"
 #include "package/format.h"
 #include "package/texts.h"
+#include "shell/shortcuts.h"
 #include "state/run_log.h"
 #include "state/run_state.h"
-#include "shell/shortcuts.h"
 
 int ShowCommandOfState(uint32_t windowState) {
   if (windowState == 1) return SW_SHOWMINNOACTIVE;

@@ -5,6 +5,7 @@
 
 #include "common/file_ops.h"
 #include "common/memory.h"
+#include "common/program_entry.h"
 #include "common/seams.h"
 #include "common/system_library.h"
 #include "common/text.h"
@@ -56,10 +57,10 @@ static const char* NextWord(const char* p, char* word, size_t capacity) {
   return p;
 }
 
-static void ReadOptions(Options* options) {
+static void ReadOptions(Options* options, const char* arguments) {
   static char word[UninstallPathCapacity];
   static char copyHandle[16];
-  const char* p = NextWord(GetCommandLineA(), word, sizeof word);  // the program
+  const char* p = arguments;
   while (*p) {
     p = NextWord(p, word, sizeof word);
     if (TextsEqualNoCase(word, "/Q") || TextsEqualNoCase(word, "-Q")) options->quiet = true;
@@ -230,10 +231,10 @@ static void BringFirstForward() {
   SetForegroundWindow(popup ? popup : first);
 }
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int ProgramMain(HINSTANCE, const char* arguments, int) {
   RestrictLibrarySearchToSystem();
   Options options = {};
-  ReadOptions(&options);
+  ReadOptions(&options, arguments);
   if (options.copyHandle) return RunSelfRemoval(options.copyHandle, options.restartPending);
   g_uninstall.quiet = options.quiet;
   if (options.logPath[0] && !OpenRunLog(options.logPath)) options.logPath[0] = 0;

@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
+#include "common/file_ops.h"
+#include "common/guarded_call.h"
 #include "common/text.h"
 #include "state/run_log.h"
 #include "uninstaller/checks.h"
-#include "common/file_ops.h"
-#include "common/guarded_call.h"
 #include "uninstaller/record_rules.h"
 #include "uninstaller/uninstall_state.h"
 

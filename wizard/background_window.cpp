@@ -5,11 +5,12 @@
 #include "common/failure_reason.h"
 #include "package/store.h"
 #include "package/text_slots.h"
-#include "resources/resource_ids.h"
 #include "package/texts.h"
+#include "resources/resource_ids.h"
 #include "state/run_state.h"
 #include "state/wizard_state.h"
 #include "wizard/background_paint.h"
+#include "wizard/button_bar.h"
 #include "wizard/wizard_frame.h"
 
 ScreenCentre g_screenCentre;
@@ -117,11 +118,8 @@ static bool OnSysCommand(WPARAM command) {
       if (g_wizard.wizardFrame) ShowWindow((HWND)g_wizard.wizardFrame, SW_SHOWNORMAL);
       return false;
     case SC_CLOSE:
-      // Closing the background acts as the Cancel button; it never closes the window itself.
-      if (g_wizard.buttonBar)
-        PostMessageA((HWND)g_wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
-      else
-        g_wizard.wizardResult = ResultCancel;
+      // Closing the background never closes the window itself.
+      CancelAsTheButtonDoes();
       return true;
     default: return false;
   }

@@ -108,3 +108,10 @@ INT_PTR CALLBACK ButtonBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPa
   }
   return HandleRichTextNotify(bar, message, wParam, lParam);
 }
+
+void CancelAsTheButtonDoes() {
+  if (g_wizard.buttonBar)
+    PostMessageA((HWND)g_wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
+  else
+    g_wizard.wizardResult = ResultCancel;
+}

@@ -5,6 +5,10 @@
 
 INT_PTR CALLBACK ButtonBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam);
 
+// What closing a window of the wizard does: the Cancel button, question included; without a
+// button bar the wizard result becomes Cancel.
+void CancelAsTheButtonDoes();
+
 // Stores mask (ButtonMask) and enables or disables Back, Next and Cancel by its bits.
 void EnableButtons(unsigned mask);
 

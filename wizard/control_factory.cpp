@@ -4,11 +4,10 @@
 
 #include "package/store.h"
 #include "state/run_state.h"
+#include "state/wizard_state.h"
 #include "wizard/rich_text_control.h"
 
 namespace {
-
-HFONT g_controlFont = NULL;
 
 // The system class of a template kind; null for a kind the wizard does not create.
 const char* ClassOfKind(uint16_t kind) {
@@ -71,8 +70,6 @@ void SetUpRichText(HWND control, const ControlTemplate& t, COLORREF backColour, 
 
 }  // namespace
 
-void SetControlFont(HFONT font) { g_controlFont = font; }
-
 void CreateControls(HWND parent, uint32_t count, const ControlTemplate* templates, COLORREF backColour,
                     COLORREF ownBackColour) {
   for (uint32_t i = 0; i < count; i++) {
@@ -83,7 +80,8 @@ void CreateControls(HWND parent, uint32_t count, const ControlTemplate* template
     HWND control = CreateWindowExA(t.exStyle, className, "", t.style, t.left, t.top, size.cx, size.cy, parent,
                                    (HMENU)(UINT_PTR)t.id, (HINSTANCE)g_run.instance, NULL);
     if (!control) continue;
-    if (g_controlFont) SendMessageA(control, WM_SETFONT, (WPARAM)g_controlFont, FALSE);
+    // Every control gets the frame font; without one (no frame yet) it keeps the system's.
+    if (g_wizard.frameFont) SendMessageA(control, WM_SETFONT, (WPARAM)g_wizard.frameFont, FALSE);
     if (t.kind == ControlRichText) SetUpRichText(control, t, backColour, ownBackColour);
   }
 }

@@ -4,10 +4,6 @@
 
 #include "package/format.h"
 
-// The font every new control gets: the wizard frame sets it when it creates the frame font and
-// clears it (null) before deleting it. Without one, controls keep the system's font.
-void SetControlFont(HFONT font);
-
 // Creates the count controls of templates (32 bytes apart) in parent. backColour: background of
 // label-like rich-text controls; ownBackColour: that of rich-text controls with OwnBackground
 // (either ColourNotGiven). A template of another kind, or a control that cannot be created, is

@@ -8,7 +8,6 @@
 #include "state/wizard_state.h"
 #include "wizard/background_window.h"
 #include "wizard/button_bar.h"
-#include "wizard/control_factory.h"
 #include "wizard/panes.h"
 #include "wizard/rich_text_notify.h"
 
@@ -42,7 +41,6 @@ static void CreateFrameFont(const LayoutRecord* layout) {
   static_assert(sizeof font == sizeof layout->frameFont, "the stored font is a LOGFONTA");
   memcpy(&font, &layout->frameFont, sizeof font);
   g_wizard.frameFont = CreateFontIndirectA(&font);
-  SetControlFont((HFONT)g_wizard.frameFont);
 }
 
 static void OnInitDialog(HWND frame) {
@@ -65,11 +63,7 @@ static bool OnSysCommand(HWND frame, WPARAM command) {
       ShowWindow((HWND)g_wizard.backgroundWindow, SW_MINIMIZE);
       return false;
     case SC_CLOSE:
-      // Closing the frame is the Cancel button, question included.
-      if (g_wizard.buttonBar)
-        PostMessageA((HWND)g_wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
-      else
-        g_wizard.wizardResult = ResultCancel;
+      CancelAsTheButtonDoes();
       SetWindowLongPtrA(frame, DWLP_MSGRESULT, 0);
       return true;
     default: return false;
@@ -77,7 +71,6 @@ static bool OnSysCommand(HWND frame, WPARAM command) {
 }
 
 static void OnNcDestroy() {
-  SetControlFont(NULL);
   if (g_wizard.frameFont) DeleteObject((HGDIOBJ)g_wizard.frameFont);
   g_wizard.frameFont = nullptr;
 }

@@ -15,45 +15,11 @@
 #include "harness/packages.h"
 #include "harness/ui_driver.h"
 #include "harness/wine.h"
+#include "harness/wizard_pages.h"
 
 using namespace e2e;
 
 namespace {
-
-std::string SourceRoot() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/tests/e2e/"));
-}
-
-const int IdNext = 1, IdCancel = 2, IdBack = 1045, IdTitle = 1046, IdText0 = 1000, IdClosingMessage = 100;
-
-// What identifies the page on screen: a control that every page window makes anew.
-Window PageMark(UiDriver& ui, Window frame) {
-  Window text = ui.FindChild(frame, IdText0);
-  return text ? text : ui.FindChild(frame, IdClosingMessage);
-}
-
-// The page's name: "closing", the header title, or (without a header) the first page text.
-std::string PageName(UiDriver& ui, Window frame) {
-  if (ui.FindChild(frame, IdClosingMessage)) return "closing";
-  Window title = ui.FindChild(frame, IdTitle);
-  if (title && ui.Visible(title)) return ui.Text(title);
-  Window text = ui.FindChild(frame, IdText0);
-  return text ? ui.Text(text) : "";
-}
-
-// Acts, then waits for the next page window; gives its name.
-template <typename Action>
-std::string NextPage(UiDriver& ui, Window frame, Action act) {
-  Window before = PageMark(ui, frame);
-  act();
-  Window after = 0;
-  EXPECT_TRUE(PollUntil([&] {
-    after = PageMark(ui, frame);
-    return after != 0 && after != before;
-  })) << "no new page after " << PageName(ui, frame);
-  return PageName(ui, frame);
-}
 
 TEST(WizardWalk, DemoSequenceWithBackNextCancelAndEnter) {
   DisplaySession session;
@@ -61,17 +27,12 @@ TEST(WizardWalk, DemoSequenceWithBackNextCancelAndEnter) {
   UiDriver ui;
   ASSERT_TRUE(ui.ok());
 
-  std::string demo = SourceRoot() + "/examples/demo";
-  std::ifstream in(demo + "/manifest.json");
-  ASSERT_TRUE(in.good()) << demo;
-  nlohmann::json manifest = nlohmann::json::parse(in);
-  BuiltPackage built;
-  std::string error;
-  ASSERT_TRUE(BuildPackage(manifest, demo, &built, &error)) << error;
-  TextTable texts = DefaultTextTable(manifest["product"]);
+  DemoPackage demo;
+  ASSERT_TRUE(BuildDemoPackage(&demo));
+  const TextTable& texts = demo.texts;
   const std::string caption = texts.sections[7][0];
   std::string dir = FreshFolder("wizard_walk");
-  ASSERT_TRUE(WriteSetupFile(dir + "\\setup.exe", built.package));
+  ASSERT_TRUE(WriteSetupFile(dir + "\\setup.exe", demo.built.package));
 
   BackgroundRun run(dir + "\\setup.exe", "", dir);
   Window frame = ui.WaitForWindow("#32770", caption);
@@ -105,6 +66,8 @@ TEST(WizardWalk, DemoSequenceWithBackNextCancelAndEnter) {
   screenshot("licence");
   EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(back); }), texts.sections[0][2]);
   EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(next); }), texts.sections[2][0]);
+  ASSERT_TRUE(ui.Click(ui.FindChild(frame, IdLicenceAgree)));
+  ASSERT_TRUE(ui.WaitForEnabled(next, true));
   EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(next); }), texts.sections[3][0]);
   screenshot("directory");
 
@@ -112,12 +75,7 @@ TEST(WizardWalk, DemoSequenceWithBackNextCancelAndEnter) {
   Window page = PageMark(ui, frame);
   ui.Click(cancel);
   // The question's box has the frame's caption too: it is the window the frame owns.
-  Window box = 0;
-  EXPECT_TRUE(PollUntil([&] {
-    UiDriver::Reply found = ui.Command({"find", "class=#32770", "owner=" + UiDriver::Handle(frame), "visible=1"});
-    box = found.ok ? (Window)strtoul(found.value.c_str(), nullptr, 16) : 0;
-    return box != 0;
-  }));
+  Window box = WaitForOwnedBox(ui, frame);
   ASSERT_NE(box, 0u);
   EXPECT_EQ(ui.MessageText(box), texts.sections[7][14]);
   ASSERT_TRUE(ui.Press(box, "No"));

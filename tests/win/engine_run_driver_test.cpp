@@ -182,6 +182,29 @@ TEST(EngineRunDriver, RunInstallPlacesDeferredFilesAtTheEnd) {
   EXPECT_TRUE(FilesMatching(package.Path("app"), "*.$$*").empty());
 }
 
+// Whole clusters: exact below 4 GiB, the largest size at the top, no rounding without a cluster.
+TEST(EngineRunDriver, SizesRoundUpToWholeClusters) {
+  struct Case {
+    uint32_t size, cluster, rounded;
+  } cases[] = {
+      {0, 4096, 0},
+      {1, 4096, 4096},
+      {4096, 4096, 4096},
+      {4097, 4096, 8192},
+      {10, 3, 12},
+      {7, 0, 7},
+      {0xFFFFFFFFu, 1, 0xFFFFFFFFu},
+      {0xFFFFFFFEu, 2, 0xFFFFFFFEu},
+      {0xFFFFFFFFu, 2, 0xFFFFFFFFu},  // 4 GiB exactly does not fit: the largest size
+      {0xFFFFE001u, 4096, 0xFFFFF000u},
+      {0xFFFFF001u, 4096, 0xFFFFFFFFu},
+      {0x80000001u, 0x80000000u, 0xFFFFFFFFu},
+      {0x7FFFFFFFu, 0x80000000u, 0x80000000u},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RoundUpToCluster(c.size, c.cluster), c.rounded) << c.size << " in clusters of " << c.cluster;
+}
+
 // Rounding a size near 4 GiB up to whole clusters must not wrap to nothing.
 TEST(EngineRunDriver, SizesNearFourGiBNeverRoundToNothing) {
   const uint32_t cluster = 4096;

@@ -76,7 +76,6 @@ class WizardControlsTest : public testing::Test {
 
   void TearDown() override {
     ClearLinks();
-    SetControlFont(NULL);
     DestroyWindow(parent_);
     g_run = savedRun_;
     g_wizard = savedWizard_;

@@ -56,7 +56,7 @@ TEST_F(WizardControlsTest, ClassesByKindPlacesAndTheFillSize) {
 
 TEST_F(WizardControlsTest, OnlyTheCountedTemplatesWithTheFrameFont) {
   HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
-  SetControlFont(font);
+  g_wizard.frameFont = font;
   // A page may carry more templates than its count covers, like the welcome page's header
   // controls with a header count of 0.
   const ControlTemplate templates[] = {
@@ -73,7 +73,7 @@ TEST_F(WizardControlsTest, OnlyTheCountedTemplatesWithTheFrameFont) {
   EXPECT_EQ((HFONT)SendMessageA(Item(1000), WM_GETFONT, 0, 0), font);
 
   // Without a frame font the controls keep the system's.
-  SetControlFont(NULL);
+  g_wizard.frameFont = nullptr;
   CreateControls(parent_, 1, &templates[2], ColourNotGiven, ColourNotGiven);
   EXPECT_NE((HFONT)SendMessageA(Item(IdPageTitle), WM_GETFONT, 0, 0), font);
   DestroyWindow(Item(1000));

@@ -23,7 +23,7 @@ class WizardMarkupTest : public WizardControlsTest {
   void SetUp() override {
     WizardControlsTest::SetUp();
     font_ = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
-    SetControlFont(font_);
+    g_wizard.frameFont = font_;
   }
   void TearDown() override {
     WizardControlsTest::TearDown();

@@ -26,7 +26,22 @@ struct PageShape {
   int headerHeight = 0;
   int sideWidth = 0;
   bool richHeader = false;  // title and subtitle are rich-text controls
+  std::vector<ControlTemplate> moreBody = {};  // after the body text 1000 (see BodyControl)
 };
+
+// A control template of a page body: visible, in pixels of the page window.
+inline ControlTemplate BodyControl(uint16_t kind, uint16_t id, uint32_t style, int left, int top, int right,
+                                  int bottom) {
+  ControlTemplate c = {};
+  c.kind = kind;
+  c.id = id;
+  c.style = WS_CHILD | WS_VISIBLE | style;
+  c.left = left;
+  c.top = top;
+  c.right = right;
+  c.bottom = bottom;
+  return c;
+}
 
 const int FrameWidth = 490;
 const int FrameHeight = 348;
@@ -135,15 +150,7 @@ class WizardFixture : public ::testing::Test {
   }
   static ControlTemplate Control(uint16_t kind, uint16_t id, uint32_t style, int left, int top, int right,
                                  int bottom) {
-    ControlTemplate c = {};
-    c.kind = kind;
-    c.id = id;
-    c.style = WS_CHILD | WS_VISIBLE | style;
-    c.left = left;
-    c.top = top;
-    c.right = right;
-    c.bottom = bottom;
-    return c;
+    return BodyControl(kind, id, style, left, top, right, bottom);
   }
 
   // Bar: Next, Cancel and Back as the sample places them. Every page: the header's title and
@@ -176,7 +183,7 @@ class WizardFixture : public ::testing::Test {
       page.sideWidth = shape.sideWidth;
       page.headerControlCount = 2;
       page.headerControlOffset = sizeof page;
-      page.bodyControlCount = 1;
+      page.bodyControlCount = 1 + (uint32_t)shape.moreBody.size();
       page.bodyControlOffset = sizeof page + 2 * sizeof(ControlTemplate);
       ControlTemplate controls[3] = {
           Control(shape.richHeader ? ControlRichText : ControlStatic, IdPageTitle, 0, 10, 5, 300, 25),
@@ -185,6 +192,7 @@ class WizardFixture : public ::testing::Test {
       };
       Append(layout_, &page, sizeof page);
       Append(layout_, controls, sizeof controls);
+      if (!shape.moreBody.empty()) Append(layout_, shape.moreBody.data(), shape.moreBody.size() * sizeof(ControlTemplate));
     }
     memcpy(layout_.data(), &record, sizeof record);
     g_package.layout = (LayoutRecord*)layout_.data();

@@ -15,10 +15,11 @@ namespace {
 typedef std::vector<int> Kinds;
 typedef std::vector<std::string> Texts;
 
-const std::vector<PageShape> PagesZeroToTwo = {{0}, {1}, {2}};
+// Pages whose Next is always open (the licence page holds it back until its choice is made).
+const std::vector<PageShape> ThreePages = {{0}, {1}, {4}};
 
 TEST_F(WizardFixture, NextAndBackWalkTheSequence) {
-  Start({0, 1, 2, 10}, PagesZeroToTwo);
+  Start({0, 1, 4, 10}, ThreePages);
   Run({
       [&](int kind) {
         EXPECT_EQ(kind, 0);
@@ -48,14 +49,14 @@ TEST_F(WizardFixture, NextAndBackWalkTheSequence) {
         Click(IdNext);  // past the closing page: the end of the sequence
       },
   });
-  EXPECT_EQ(shown_, Kinds({0, 1, 0, 1, 2, 10}));
+  EXPECT_EQ(shown_, Kinds({0, 1, 0, 1, 4, 10}));
   EXPECT_EQ(g_wizard.currentPageKind, -1);
   EXPECT_TRUE(Questions().empty());
   EXPECT_FALSE(g_wizard.userCancelled);
 }
 
 TEST_F(WizardFixture, CancelAsksAndOnYesMovesToTheClosingPage) {
-  Start({0, 1, 2, 10}, PagesZeroToTwo);
+  Start({0, 1, 4, 10}, ThreePages);
   package_->answers = {AnswerNo, AnswerYes, AnswerOk};
   Run({
       [&](int kind) {
@@ -77,7 +78,7 @@ TEST_F(WizardFixture, CancelAsksAndOnYesMovesToTheClosingPage) {
 }
 
 TEST_F(WizardFixture, CommandsAtTheFrameActLikeTheButtons) {
-  Start({0, 1, 2, 10}, PagesZeroToTwo);
+  Start({0, 1, 4, 10}, ThreePages);
   package_->answers = {AnswerNo, AnswerYes};
   Run({
       [&](int kind) { PostMessageA(Frame(), WM_COMMAND, IDOK, 0); },
@@ -102,7 +103,7 @@ TEST_F(WizardFixture, CommandsAtTheFrameActLikeTheButtons) {
 }
 
 TEST_F(WizardFixture, CommandsAndKeysForDisabledButtonsAreIgnored) {
-  Start({0, 1, 2, 10}, PagesZeroToTwo);
+  Start({0, 1, 4, 10}, ThreePages);
   Run({
       [&](int kind) { Click(IdNext); },
       [&](int kind) {
@@ -126,12 +127,12 @@ TEST_F(WizardFixture, CommandsAndKeysForDisabledButtonsAreIgnored) {
         PostMessageA(GetDlgItem(Page(), IdText0), WM_KEYDOWN, VK_RETURN, 0);  // Enter is Next again
       },
       [&](int kind) {
-        EXPECT_EQ(kind, 2);
+        EXPECT_EQ(kind, 4);
         Click(IdNext);
       },
       [&](int kind) { Click(IdNext); },
   });
-  EXPECT_EQ(shown_, Kinds({0, 1, 2, 10}));
+  EXPECT_EQ(shown_, Kinds({0, 1, 4, 10}));
 }
 
 // A page that handles Next itself, as the licence page does while its choice is open.
@@ -180,20 +181,20 @@ TEST_F(WizardFixture, TheQuitMessageCancelsThePageWithoutAsking) {
 }
 
 TEST_F(WizardFixture, PreviewModeShowsOnePageWhoseCancelDoesNotAsk) {
-  Start({0, 1, 2, 10}, PagesZeroToTwo);
+  Start({0, 1, 4, 10}, ThreePages);
   g_package.previewMode = true;
-  g_package.previewPage = 2;
+  g_package.previewPage = 4;
   Run({
       [&](int kind) {
-        EXPECT_EQ(kind, 2);
+        EXPECT_EQ(kind, 4);
         EXPECT_FALSE(IsWindowEnabled(Button(IdBack)));
         Click(IdCancel);
       },
   });
-  EXPECT_EQ(shown_, Kinds({2}));
+  EXPECT_EQ(shown_, Kinds({4}));
   EXPECT_TRUE(Questions().empty());
   EXPECT_FALSE(g_wizard.userCancelled);
-  EXPECT_EQ(g_wizard.currentPageKind, 2) << "preview mode keeps its page kind";
+  EXPECT_EQ(g_wizard.currentPageKind, 4) << "preview mode keeps its page kind";
 }
 
 TEST_F(WizardFixture, EntriesWithoutTemplateArePassedOverAndCancelWithoutClosingPageEnds) {
@@ -397,7 +398,7 @@ TEST(WizardPaneImages, PlacedByThePageFlags) {
 }
 
 TEST_F(WizardFixture, FullScreenFrameIsCentredAndCarriesTheTitle) {
-  Start({0, 1, 2, 10}, {{0}, {1}, {2}}, {}, LayoutFlags::FullScreen);
+  Start({0, 1, 4, 10}, {{0}, {1}, {4}}, {}, LayoutFlags::FullScreen);
   Settings()->moreSettingsFlags |= MoreSettingsFlags::PageTitleInCaption;
   RECT outer = {0, 0, FrameWidth, FrameHeight};
   AdjustWindowRectEx(&outer, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, FALSE, 0);

@@ -79,10 +79,11 @@ LayoutPlan DefaultLayout() {
   fixed.barColour = ColourNotGiven;
   fixed.barHeight = 48;
 
+  // Left to right, which is also the order Tab takes.
   layout.bar = {
+      Button(ControlPushButton, IdBack, PushButton, 237, 13, 312, 36),
       Button(ControlPushButton, IdNext, DefPushButton, 321, 13, 396, 36),
       Button(ControlPushButton, IdCancel, PushButton, 405, 13, 480, 36),
-      Button(ControlPushButton, IdBack, PushButton, 237, 13, 312, 36),
   };
 
   // The page window is 490 wide; 300 high without a header (the welcome page, beside its

@@ -75,7 +75,9 @@ std::string UiProgram(const std::string& name) {
 }
 
 std::string ArtefactPath(const std::string& name) {
-  std::filesystem::path folder = std::filesystem::absolute(WinBuild() + "/../test-artifacts");
+  // scripts/demo sends the screenshots of its walk through the wizard to a folder of its own.
+  const char* chosen = getenv("TOVIK_ARTEFACTS");
+  std::filesystem::path folder = std::filesystem::absolute(chosen && *chosen ? chosen : WinBuild() + "/../test-artifacts");
   std::filesystem::create_directories(folder);
   return (folder / name).string();
 }

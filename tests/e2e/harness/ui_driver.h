@@ -20,7 +20,8 @@ typedef uint32_t Window;
 
 // The driver's own programs: tests/uidriver/NAME.exe of the Windows build, as a Unix path.
 std::string UiProgram(const std::string& name);
-// Where tests keep what they saw: the build folder's test-artifacts/NAME (the folder is made).
+// Where tests keep what they saw: the build folder's test-artifacts/NAME, or the folder named by
+// TOVIK_ARTEFACTS (the folder is made).
 std::string ArtefactPath(const std::string& name);
 
 struct ScreenRect {

@@ -1,0 +1,63 @@
+#include "harness/wizard_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "harness/wine.h"
+
+namespace e2e {
+
+bool BuildDemoPackage(DemoPackage* demo) {
+  std::string folder = TOVIK_SOURCE_DIR "/examples/demo";
+  std::ifstream in(folder + "/manifest.json");
+  if (!in.good()) {
+    ADD_FAILURE() << "cannot read " << folder << "/manifest.json";
+    return false;
+  }
+  nlohmann::json manifest = nlohmann::json::parse(in);
+  std::string error;
+  if (!BuildPackage(manifest, folder, &demo->built, &error)) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  demo->texts = DefaultTextTable(manifest["product"]);
+  return true;
+}
+
+Window PageMark(UiDriver& ui, Window frame) {
+  Window text = ui.FindChild(frame, IdText0);
+  return text ? text : ui.FindChild(frame, IdClosingMessage);
+}
+
+std::string PageName(UiDriver& ui, Window frame) {
+  if (ui.FindChild(frame, IdClosingMessage)) return "closing";
+  Window title = ui.FindChild(frame, IdPageTitle);
+  if (title && ui.Visible(title)) return ui.Text(title);
+  Window text = ui.FindChild(frame, IdText0);
+  return text ? ui.Text(text) : "";
+}
+
+std::string NextPage(UiDriver& ui, Window frame, const std::function<void()>& act) {
+  Window before = PageMark(ui, frame);
+  act();
+  Window after = 0;
+  EXPECT_TRUE(PollUntil([&] {
+    after = PageMark(ui, frame);
+    return after != 0 && after != before;
+  })) << "no new page after " << PageName(ui, frame);
+  return PageName(ui, frame);
+}
+
+Window WaitForOwnedBox(UiDriver& ui, Window frame) {
+  Window box = 0;
+  PollUntil([&] {
+    UiDriver::Reply found = ui.Command({"find", "class=#32770", "owner=" + UiDriver::Handle(frame), "visible=1"});
+    box = found.ok ? (Window)strtoul(found.value.c_str(), nullptr, 16) : 0;
+    return box != 0;
+  });
+  return box;
+}
+
+}  // namespace e2e
