@@ -14,7 +14,6 @@
 #include "package/format.h"
 #include "package/messages.h"
 #include "package/store.h"
-#include "package/stream.h"
 #include "package/text_slots.h"
 #include "package/texts.h"
 #include "state/run_log.h"
@@ -60,18 +59,6 @@ void ChooseUnattendedInstallDirectory() {
   LogLine("Package: language set %d, install directory %s", args, 2);
 }
 
-// The stream layer offers to handle messages every 4 KiB read. No one watches a quiet run: only
-// the hidden window's answers to other runs need the queue, and a few times a second is enough.
-static void (*s_pumpMessages)();
-static DWORD s_lastPump;
-
-static void PumpNowAndThen() {
-  DWORD now = GetTickCount();
-  if (now - s_lastPump < 50) return;
-  s_lastPump = now;
-  if (s_pumpMessages) s_pumpMessages();
-}
-
 static bool AnyEntryCannotReplace() {
   FileEntry* entry = g_language.firstFileEntry;
   for (uint32_t i = 0; entry && i < g_language.fileCount; i++, entry = NextFileEntry(entry))
@@ -98,14 +85,10 @@ void RunQuietInstall() {
     return;
   }
   g_wizard.wizardResult = ResultNone;
-  s_pumpMessages = g_stream.pumpMessages;
-  g_stream.pumpMessages = PumpNowAndThen;
 
   ChooseUnattendedInstallDirectory();
   g_engine.directoryAccepted = false;
   RunInstall();
   ApplyEndPageRules();
   LogRunResult();
-
-  g_stream.pumpMessages = s_pumpMessages;
 }

@@ -53,7 +53,18 @@ void ProgramPathRoot(char* root, unsigned capacity, const char* path) {
     CopyText(root, capacity, path);
 }
 
-static void PumpPendingMessages() { PumpWizardMessages(false); }
+// The stream layer offers to handle messages every 4 KiB read. A few dozen times a second keep
+// the wizard's page responsive (its Cancel, its repainting) and the quiet run's hidden window
+// answering other runs; every 4 KiB would cost a large install a quarter of its speed.
+static const DWORD PumpIntervalMs = 25;
+static DWORD s_lastPump;
+
+static void PumpNowAndThen() {
+  DWORD now = GetTickCount();
+  if (now - s_lastPump < PumpIntervalMs) return;
+  s_lastPump = now;
+  PumpWizardMessages(false);
+}
 
 static void LogOptions(const char* commandLine) {
   LogLineWithText("Command line: %s", commandLine);
@@ -236,7 +247,7 @@ int RunSetup(void* instance, const char* commandLine, int showCommand) {
     if (NobodyAnswers()) g_seams.messageBox = QuietMessageBox;  // nobody may be asked
     g_wizardHooks.pumpMessages = PumpMessages;
     g_wizardHooks.messageOwner = WizardMessageOwner;
-    g_stream.pumpMessages = PumpPendingMessages;
+    g_stream.pumpMessages = PumpNowAndThen;
     if (g_run.tempCopyMode) ScheduleOwnDeletion();
 
     if (g_run.continuationLanguage != 0) {
