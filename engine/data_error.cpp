@@ -17,7 +17,7 @@ bool AskOnDataError() {
   if (message) {
     FormatWithText(message, 1024, GetText(Text::DataErrorQuestion), g_run.destination);
     // Where no one can be asked, a damaged file is not installed: the default answer is No.
-    unsigned type = g_run.quietMode ? MessageYesNoDefaultNo : MessageYesNoQuestion;
+    unsigned type = NobodyAnswers() ? MessageYesNoDefaultNo : MessageYesNoQuestion;
     proceed = ShowMessage(message, type) == AnswerYes;
     FreeMemory(message);
   }

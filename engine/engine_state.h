@@ -28,6 +28,7 @@ struct EngineState {
   bool runFlag;           // a run is in progress
   bool directoryAccepted;
   bool readOnlyFound;
+  bool cancelledByUser;   // CancelRun ended the run
   // The progress display of the wizard; null when there is none (quiet mode, tests).
   void (*showPercentage)(int percent);
   void (*showCurrentFile)(const char* path);

@@ -71,6 +71,7 @@ bool PrepareRun() {
   ResetFileLoop();
   g_stream.data.volumeNumber = 0;
   g_engine.runResultCode = 0;
+  g_engine.cancelledByUser = false;
   if (!g_engine.directoryAccepted) {
     g_engine.runResultCode = CheckInstallDirectory();
     if (g_engine.runResultCode != 0) return false;
@@ -87,8 +88,8 @@ bool PrepareRun() {
     SetErrorFileName(g_run.packagePath);
     return false;
   }
-  // Only a run from a temporary copy may ask for another disk, and never a quiet one.
-  g_stream.askForDisk = g_run.quietMode ? nullptr : AskForDisk;
+  // Only a run from a temporary copy may ask for another disk, and never an unattended one.
+  g_stream.askForDisk = NobodyAnswers() ? nullptr : AskForDisk;
   g_engine.runFlag = true;
   return true;
 }
@@ -116,6 +117,17 @@ void AbortRun() {
   g_engine.runFlag = false;
 }
 
+void CancelRun() {
+  g_engine.runResultCode = RunCancelled;
+  g_engine.cancelledByUser = true;
+  AbortRun();
+  // What was placed stays until the uninstaller removes it, so it must be recorded; without an
+  // uninstaller written so far there is nothing to record it in.
+  if (g_run.uninstallerPath[0] && FileExists(g_run.uninstallerPath)) WriteUninstallData(g_run.uninstallerPath);
+  g_wizard.wizardResult = ResultCancel;
+  g_wizard.userCancelled = true;
+}
+
 void FinishRun() {
   if (g_engine.runResultCode == 0 && g_engine.runFlag)
     PlaceDeferredFiles();
@@ -128,10 +140,11 @@ void FinishRun() {
     else
       CreateShortcuts(INVALID_FILE);
     if (!g_package.previewMode) RememberInstallDirectory();
-    // A quiet run opens no document: nobody is there to read it.
-    RunActions(AfterInstall, g_run.quietMode ? ProgramsOnly : EveryEntry, 1);
+    // An unattended run opens no document: nobody is there to read it.
+    RunActions(AfterInstall, NobodyAnswers() ? ProgramsOnly : EveryEntry, 1);
   }
-  if (!g_package.previewMode) GoToPage(PageEnd);
+  // A run cancelled during an entry's read ends here too: CancelRun has done the rest.
+  if (!g_package.previewMode && !g_engine.cancelledByUser) GoToPage(PageEnd);
   g_engine.runFlag = false;
 }
 

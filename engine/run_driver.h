@@ -14,6 +14,10 @@ void RunInstall();
 void FinishRun();
 // Closes the package data, deletes the pending temporary files, clears the run flag.
 void AbortRun();
+// The user confirmed a cancel during the run, between two entries or while one is read: the
+// run ends cancelled (RunCancelled), pending files go, the uninstall data records what was placed
+// so far, no post-install action runs, and the closing page follows instead of the end page.
+void CancelRun();
 void RemovePendingTemps();
 
 // A run result code: RunSucceeded when the install directory is usable (it then ends with a

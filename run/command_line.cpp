@@ -38,6 +38,7 @@ static const char* ReadOption(char letter, const char* p) {
     case 'F': g_run.registerUnchanged = true; break;
     case 'H': g_run.noRelaunch = true; break;
     case 'N': g_run.launchSwitch = false; break;
+    case 'P': g_run.passiveMode = true; break;
     case 'Q': g_run.quietMode = true; break;
     case 'R':
       if (*p == ' ' || *p == 0) g_run.ignoreDataErrors = true;
@@ -63,4 +64,5 @@ void ParseCommandLine(const char* text) {
     while (*p && *p != ' ' && *p != '-' && *p != '/') ++p;
     while (*p == ' ') ++p;
   }
+  if (g_run.quietMode) g_run.passiveMode = false;  // no window at all wins over a window that asks nothing
 }

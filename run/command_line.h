@@ -1,4 +1,4 @@
-// The command-line options: B, DEL, E, F, H, I, L, N, Q, R, S and V, each introduced by "-" or "/".
+// The command-line options: B, DEL, E, F, H, I, L, N, P, Q, R, S and V, each introduced by "-" or "/".
 #pragma once
 #include <stdint.h>
 

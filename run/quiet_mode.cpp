@@ -15,7 +15,6 @@
 #include "package/format.h"
 #include "package/messages.h"
 #include "package/store.h"
-#include "package/stream.h"
 #include "package/text_slots.h"
 #include "package/texts.h"
 #include "state/run_log.h"
@@ -52,7 +51,7 @@ int QuietMessageBox(void*, const char* text, const char*, unsigned type) {
   return answer;
 }
 
-static void ChooseInstallDirectory() {
+void ChooseUnattendedInstallDirectory() {
   if (g_run.quietInstallDir[0])
     ExpandPathMacros(g_run.installDirectory, g_run.quietInstallDir, PathCapacity);
   else if (!g_run.installDirectory[0] && g_language.set && g_language.set->defaultDirectory)
@@ -61,20 +60,8 @@ static void ChooseInstallDirectory() {
   LogLine("Package: language set %d, install directory %s", args, 2);
 }
 
-// The stream layer offers to handle messages every 4 KiB read. No one watches a quiet run: only
-// the hidden window's answers to other runs need the queue, and a few times a second is enough.
-static void (*s_pumpMessages)();
-static DWORD s_lastPump;
-
-static void PumpNowAndThen() {
-  DWORD now = GetTickCount();
-  if (now - s_lastPump < 50) return;
-  s_lastPump = now;
-  if (s_pumpMessages) s_pumpMessages();
-}
-
 // What the end page decides (the final result code, the restart), and its own programs.
-static void ApplyEndPageRules() {
+void ApplyEndPageRules() {
   // Documents are not opened: no one is there to read them.
   if (SettleRunOutcome()) RunActions(EndPageShown, ProgramsOnly, 1);
 }
@@ -86,14 +73,10 @@ void RunQuietInstall() {
     return;
   }
   g_wizard.wizardResult = ResultNone;
-  s_pumpMessages = g_stream.pumpMessages;
-  g_stream.pumpMessages = PumpNowAndThen;
 
-  ChooseInstallDirectory();
+  ChooseUnattendedInstallDirectory();
   g_engine.directoryAccepted = false;
   RunInstall();
   ApplyEndPageRules();
   LogRunResult();
-
-  g_stream.pumpMessages = s_pumpMessages;
 }

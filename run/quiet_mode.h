@@ -10,3 +10,10 @@ void RunQuietInstall();
 // the question with its answer (or the message). Run control puts it in place as soon as the
 // options are read.
 int QuietMessageBox(void* owner, const char* text, const char* caption, unsigned type);
+
+// The install directory of a run without the directory page: the /I folder (its macros
+// expanded), else the package's default; logged.
+void ChooseUnattendedInstallDirectory();
+// What the end page decides when it is not shown: the final result code (22 when a file could
+// not be replaced), the restart from (6, 9), and its programs (documents are not opened).
+void ApplyEndPageRules();

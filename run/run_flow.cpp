@@ -15,6 +15,7 @@
 #include "package/texts.h"
 #include "run/command_line.h"
 #include "run/exit_codes.h"
+#include "run/passive_mode.h"
 #include "run/quiet_mode.h"
 #include "state/run_log.h"
 #include "state/run_state.h"
@@ -52,15 +53,27 @@ void ProgramPathRoot(char* root, unsigned capacity, const char* path) {
     CopyText(root, capacity, path);
 }
 
-static void PumpPendingMessages() { PumpWizardMessages(false); }
+// The stream layer offers to handle messages every 4 KiB read. A few dozen times a second keep
+// the wizard's page responsive (its Cancel, its repainting) and the quiet run's hidden window
+// answering other runs; every 4 KiB would cost a large install a quarter of its speed.
+static const DWORD PumpIntervalMs = 25;
+static DWORD s_lastPump;
+
+static void PumpNowAndThen() {
+  DWORD now = GetTickCount();
+  if (now - s_lastPump < PumpIntervalMs) return;
+  s_lastPump = now;
+  PumpWizardMessages(false);
+}
 
 static void LogOptions(const char* commandLine) {
   LogLineWithText("Command line: %s", commandLine);
-  FormatArg switches[8] = {NumberArg(g_run.continuationLanguage), NumberArg(g_run.tempCopyMode),
+  FormatArg switches[9] = {NumberArg(g_run.continuationLanguage), NumberArg(g_run.tempCopyMode),
                            NumberArg(g_run.registerUnchanged),    NumberArg(g_run.noRelaunch),
                            NumberArg(g_run.launchSwitch),         NumberArg(g_run.ignoreDataErrors),
-                           NumberArg(g_run.quietMode),            NumberArg(g_run.deploymentCodes)};
-  LogLine("Options: B=%d DEL=%d F=%d H=%d launch=%d R=%d Q=%d E=%d", switches, 8);
+                           NumberArg(g_run.quietMode),            NumberArg(g_run.passiveMode),
+                           NumberArg(g_run.deploymentCodes)};
+  LogLine("Options: B=%d DEL=%d F=%d H=%d launch=%d R=%d Q=%d P=%d E=%d", switches, 9);
   char program[PathCapacity];
   DWORD length = GetModuleFileNameA(NULL, program, sizeof program);
   if (length > 0 && length < sizeof program) LogLineWithText("Program: %s", program);
@@ -84,10 +97,10 @@ static void RunContinuation() {
 }
 
 // From a removable disk or CD-ROM the run moves to a copy in the temporary folder, so that the
-// user can change disks. True when the copy took over. A quiet run never hands over: no disk can
-// be changed in it, and its caller waits for this process's exit code.
+// user can change disks. True when the copy took over. A quiet or passive run never hands over:
+// no disk can be changed in it, and its caller waits for this process's exit code.
 static bool HandedOverFromRemovableMedia(int showCommand) {
-  if (g_run.tempCopyMode || g_run.noRelaunch || g_run.quietMode) return false;
+  if (g_run.tempCopyMode || g_run.noRelaunch || NobodyAnswers()) return false;
   char path[DestinationCapacity];
   GetModuleFileNameA(NULL, path, sizeof path);
   ProgramPathRoot(g_run.destination, DestinationCapacity, path);
@@ -124,7 +137,8 @@ static void DestroyBackgroundWindow() {
   g_wizard.wizardFrame = nullptr;
 }
 
-bool MayAskForRestart() { return !g_run.quietMode; }
+// Nobody is there to answer the restart dialog in the quiet and the passive mode.
+bool MayAskForRestart() { return !NobodyAnswers(); }
 
 // The restart dialog over the wizard frame, when the package has its question. Only "Restart"
 // outside the preview mode makes the run restart Windows.
@@ -135,7 +149,7 @@ static void AskForRestart() {
 }
 
 void EndNormalRun(int showCommand) {
-  bool quiet = g_run.quietMode;
+  bool quiet = NobodyAnswers();
   // The screen saver's installation opens a window: not in the quiet mode.
   if (!quiet) InstallScreenSaver();
   if (g_wizard.backgroundWindow) ShowWindow((HWND)g_wizard.backgroundWindow, SW_HIDE);
@@ -165,6 +179,12 @@ static int RunNormal(int showCommand) {
   if (g_run.quietMode) {
     if (!CreateHiddenBackgroundWindow()) return ExitPackageFailure;
     RunQuietInstall();
+  } else if (g_run.passiveMode) {
+    ChooseControlStyle();
+    // A passive install must not cover the desktop.
+    g_package.layout->flags &= ~(LayoutFlags::FullScreen | LayoutFlags::FramedFullScreen);
+    if (!CreateBackgroundWindow()) return ExitPackageFailure;
+    RunPassiveInstall();
   } else {
     ChooseControlStyle();
     if (!CreateBackgroundWindow()) return ExitPackageFailure;
@@ -223,10 +243,11 @@ int RunSetup(void* instance, const char* commandLine, int showCommand) {
     ParseCommandLine(commandLine);
     if (g_run.logPath[0]) OpenRunLog(g_run.logPath);
     LogOptions(commandLine ? commandLine : "");
-    if (g_run.quietMode) g_seams.messageBox = QuietMessageBox;  // nobody may be asked
+    if (g_run.passiveMode) g_run.personMessageBox = g_seams.messageBox;
+    if (NobodyAnswers()) g_seams.messageBox = QuietMessageBox;  // nobody may be asked
     g_wizardHooks.pumpMessages = PumpMessages;
     g_wizardHooks.messageOwner = WizardMessageOwner;
-    g_stream.pumpMessages = PumpPendingMessages;
+    g_stream.pumpMessages = PumpNowAndThen;
     if (g_run.tempCopyMode) ScheduleOwnDeletion();
 
     if (g_run.continuationLanguage != 0) {

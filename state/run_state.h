@@ -37,6 +37,10 @@ struct RunState {
   bool launchSwitch;         // on; /N clears it
   bool ignoreDataErrors;     // /R
   bool quietMode;            // /Q: no window, no question shown
+  bool passiveMode;          // /P: the progress page alone, questions answered as in /Q (/Q wins)
+  // The passive mode's message box that a person answers (the progress page's Cancel question);
+  // null otherwise.
+  int (*personMessageBox)(void* owner, const char* text, const char* caption, unsigned type);
   char* quietInstallDir;     // /I value (PathCapacity), empty when not given
   char* logPath;             // /L value (PathCapacity), empty when not given
   bool deploymentCodes;      // /E: exit codes that deployment tools read
@@ -67,3 +71,6 @@ extern RunState g_run;
 // The switches as InitRun leaves them before the options are read (the launch switch on), no
 // buffers and no facts. Releases nothing.
 void ResetRunState();
+
+// Nobody answers questions or reads documents: the quiet and the passive mode.
+inline bool NobodyAnswers() { return g_run.quietMode || g_run.passiveMode; }

@@ -1,9 +1,9 @@
 // A run without /Q of the demo package, walked under Xvfb through the UI driver: every page of
 // the demo's sequence comes up in turn, Back returns to the page before, Cancel asks and No keeps
-// the page, the directory page creates a typed folder after its question, Enter is Next, and Next
-// on the closing page ends the run with 0. Nothing is installed yet: the installation starts on
-// the progress page, whose procedure comes with the standard pages. A screenshot of every page is
-// written to the test artefacts (test-artifacts beside the build trees).
+// the page, the directory page creates a typed folder after its question, Enter is Next, the
+// progress page installs into it and moves on to the end page by itself, and Next on the closing
+// page ends the run with 0. A screenshot of every page but the progress page (on screen only as
+// long as the run) is written to the test artefacts (test-artifacts beside the build trees).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -100,9 +100,19 @@ TEST(WizardWalk, DemoSequenceWithBackNextCancelAndEnter) {
             texts.sections[4][0]);
   EXPECT_TRUE(std::filesystem::is_directory(ToUnixPath(installDirectory))) << "created after the question";
   screenshot("confirmation");
-  EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(next); }), texts.sections[5][0]);
-  screenshot("progress");
-  EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(next); }), texts.sections[6][0]);
+  // The progress page is on screen only as long as the run lasts: the passive mode's test takes
+  // its picture, with a run made long enough for it.
+  std::string afterConfirmation = NextPage(ui, frame, [&] { ui.Click(next); });
+  EXPECT_TRUE(afterConfirmation == texts.sections[5][0] || afterConfirmation == texts.sections[6][0])
+      << afterConfirmation;
+  // The progress page installs by itself and then shows the end page; the question about a
+  // missing install folder may come first, and Yes lets the run go on.
+  EXPECT_TRUE(PollUntil([&] {
+    UiDriver::Reply found = ui.Command({"find", "class=#32770", "owner=" + UiDriver::Handle(frame), "visible=1"});
+    Window question = found.ok ? (Window)strtoul(found.value.c_str(), nullptr, 16) : 0;
+    if (question) ui.Press(question, "Yes");
+    return PageName(ui, frame) == texts.sections[6][0];
+  }, 120)) << "the run did not reach the end page";
   screenshot("end");
   EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(next); }), "closing");
   screenshot("closing");
@@ -111,7 +121,11 @@ TEST(WizardWalk, DemoSequenceWithBackNextCancelAndEnter) {
   RunResult result = run.Wait(60);
   ASSERT_TRUE(result.finished) << result.output;
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(std::filesystem::is_empty(ToUnixPath(installDirectory))) << "nothing installed";
+  // Every file of the demo installed byte for byte into the folder typed on the directory page.
+  for (const char* name : {"readme.txt", "licence.txt"})
+    EXPECT_TRUE(ReadBytes(ToUnixPath(installDirectory + "\\" + name)) ==
+                ReadBytes(std::string(TOVIK_SOURCE_DIR) + "/examples/demo/product/" + name))
+        << name;
 }
 
 }  // namespace

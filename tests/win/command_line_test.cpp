@@ -23,7 +23,7 @@ class ParsedOptions {
     saved_ = g_run;
     g_run.continuationLanguage = 0;
     g_run.tempCopyMode = g_run.registerUnchanged = g_run.noRelaunch = false;
-    g_run.ignoreDataErrors = g_run.quietMode = g_run.deploymentCodes = false;
+    g_run.ignoreDataErrors = g_run.quietMode = g_run.passiveMode = g_run.deploymentCodes = false;
     g_run.launchSwitch = true;
     g_run.sourcePath = source_;
     g_run.quietInstallDir = installDir_;
@@ -41,7 +41,7 @@ class ParsedOptions {
 
 struct Expected {
   int b = 0;
-  bool del = false, f = false, h = false, launch = true, r = false, q = false, e = false;
+  bool del = false, f = false, h = false, launch = true, r = false, q = false, p = false, e = false;
   std::string source = "C:\\own\\setup.exe", installDir = "", log = "";
 };
 
@@ -94,6 +94,10 @@ TEST(CommandLine, Grammar) {
        with([](Expected& e) { e.q = true, e.e = true, e.log = "x.log"; })},
       {"I keeps macros raw", "/I\"#Program Files#\\Tool\"",
        with([](Expected& e) { e.installDir = "#Program Files#\\Tool"; })},
+      {"passive with its options", "/p /I C:\\dir /L p.log /E",
+       with([](Expected& e) { e.p = true, e.installDir = "C:\\dir", e.log = "p.log", e.e = true; })},
+      {"quiet wins over passive", "/P /Q", with([](Expected& e) { e.q = true; })},
+      {"quiet wins in either order", "/Q/P", with([](Expected& e) { e.q = true; })},
   };
   for (const Case& c : cases) {
     ParsedOptions parsed(c.text.c_str());
@@ -105,6 +109,7 @@ TEST(CommandLine, Grammar) {
     EXPECT_EQ(g_run.launchSwitch, e.launch) << c.label;
     EXPECT_EQ(g_run.ignoreDataErrors, e.r) << c.label;
     EXPECT_EQ(g_run.quietMode, e.q) << c.label;
+    EXPECT_EQ(g_run.passiveMode, e.p) << c.label;
     EXPECT_EQ(g_run.deploymentCodes, e.e) << c.label;
     EXPECT_EQ(std::string(g_run.sourcePath), e.source) << c.label;
     EXPECT_EQ(std::string(g_run.quietInstallDir), e.installDir) << c.label;

@@ -316,11 +316,7 @@ TEST_F(WizardFixture, TheLoopInstallsOneEntryPerTurnAndMovesToTheEndPage) {
   Start({4, 5, 6, 10}, {{4}, {5}, {6}},
         {{"one.txt", enginetest::TextBytes("first")}, {"two.txt", enginetest::TextBytes("second")}});
   Run({
-      [&](int kind) { Click(IdNext); },
-      [&](int kind) {
-        EXPECT_EQ(kind, PageProgress);
-        ASSERT_TRUE(PrepareRun());  // as the progress page starts the run
-      },
+      [&](int kind) { Click(IdNext); },  // to the progress page, which starts the run
       [&](int kind) {
         EXPECT_EQ(kind, PageEnd) << "the finished run moves to the end page";
         EXPECT_FALSE(g_engine.runFlag);
@@ -328,7 +324,8 @@ TEST_F(WizardFixture, TheLoopInstallsOneEntryPerTurnAndMovesToTheEndPage) {
       },
       [&](int kind) { Click(IdNext); },
   });
-  EXPECT_EQ(shown_, Kinds({4, 5, 6, 10}));
+  // The script acts on no page while a run is in progress, so it never sees the progress page.
+  EXPECT_EQ(shown_, Kinds({4, 6, 10}));
   EXPECT_EQ(enginetest::ReadFileText(package_->Path("app\\one.txt")), "first");
   EXPECT_EQ(enginetest::ReadFileText(package_->Path("app\\two.txt")), "second");
 }

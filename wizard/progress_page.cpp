@@ -1,0 +1,103 @@
+#include "wizard/progress_page.h"
+
+#include <commctrl.h>
+
+#include "common/seams.h"
+#include "common/text.h"
+#include "engine/engine_state.h"
+#include "engine/run_driver.h"
+#include "package/format.h"
+#include "package/messages.h"
+#include "package/store.h"
+#include "package/text_slots.h"
+#include "state/run_state.h"
+#include "state/wizard_state.h"
+#include "wizard/button_bar.h"
+#include "wizard/page_base.h"
+#include "wizard/rich_text_markup.h"
+#include "wizard/shorten_path.h"
+
+static const size_t ShownPathLength = 30;
+
+// The display's windows; null before the page opens and after it has gone.
+static HWND s_page;
+static HWND s_bar;
+static int s_shownPercent = -1;  // rendering only on a change keeps a run of small files fast
+
+void SetProgressPage(HWND page) {
+  s_page = page;
+  s_bar = GetDlgItem(page, IdProgressBar);
+  s_shownPercent = -1;
+  SendMessageA(s_bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+  g_engine.showPercentage = SetProgressPercent;
+  g_engine.showCurrentFile = SetProgressFile;
+}
+
+void SetProgressPercent(int percent) {
+  if (percent > 100) percent = 100;
+  if (percent == s_shownPercent) return;
+  s_shownPercent = percent;
+  if (s_page) {
+    char text[16];
+    FormatWithNumber(text, sizeof text, "%d%%", percent);
+    RenderMarkup(GetDlgItem(s_page, IdPercentage), text);
+  }
+  if (s_bar) SendMessageA(s_bar, PBM_SETPOS, (WPARAM)percent, 0);
+}
+
+void SetProgressFile(const char* path) {
+  if (!s_page) return;
+  char shown[DestinationCapacity];
+  CopyText(shown, sizeof shown, path);
+  ShortenPath(shown, ShownPathLength);
+  RenderMarkup(GetDlgItem(s_page, IdCurrentFile), shown);
+}
+
+static BOOL OnInitDialog(HWND page) {
+  SetupPage(page, ButtonMask::Cancel);
+  SetProgressPage(page);
+  SetButtonText(ButtonMask::Cancel, Text::ButtonCancel.index);
+  SetFocus(GetDlgItem((HWND)g_wizard.buttonBar, IdCancel));
+  if (g_package.previewMode) return FALSE;
+  // A run that cannot start goes straight to the end page, which tells why.
+  if (!PrepareRun()) g_wizard.wizardResult = ResultNext;
+  return FALSE;
+}
+
+// True when the user confirmed the cancel. The passive mode answers every other question by
+// itself; this one a person watching asked for, so a person answers it.
+static bool UserConfirmsCancel() {
+  int (*answering)(void*, const char*, const char*, unsigned) = g_seams.messageBox;
+  if (g_run.personMessageBox) g_seams.messageBox = g_run.personMessageBox;
+  bool confirmed = AskThenInform(Text::CancelInstallQuestion.index, Text::NotCompleted.index);
+  g_seams.messageBox = answering;
+  return confirmed;
+}
+
+static void OnCancel() {
+  if (!UserConfirmsCancel()) return;
+  if (g_engine.runFlag) {
+    CancelRun();
+    return;
+  }
+  g_wizard.wizardResult = ResultCancel;
+  g_wizard.userCancelled = true;
+}
+
+INT_PTR CALLBACK ProgressPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      PageBaseProc(page, message, wParam, lParam);
+      return OnInitDialog(page);
+    case WM_COMMAND:
+      // In preview mode nothing runs: the button bar ends the page without asking.
+      if (LOWORD(wParam) != IdCancel || g_package.previewMode) break;
+      OnCancel();
+      return ConsumeCommand(page);
+    case WM_NCDESTROY:
+      s_page = s_bar = NULL;
+      break;
+    default: break;
+  }
+  return PageBaseProc(page, message, wParam, lParam);
+}
