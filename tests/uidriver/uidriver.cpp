@@ -30,7 +30,7 @@
 //   press DIALOG ID|CAPTION     BM_CLICK on the dialog's button ("&" ignored in captions)
 //   activate W                  W's top-level window becomes the foreground window
 //   mouseclick W [X Y]          a real left click at W's centre or at a point of its client area
-//   key SPEC                    real keys: [ctrl+][alt+][shift+]enter|escape|tab|space|LETTER|...
+//   key KEYS                    real keys: [ctrl+][alt+][shift+]enter|escape|tab|space|LETTER|...
 //   type TEXT                   real keys for each character
 //   screenshot FILE [W]         the screen (or what it shows of W) as a 24-bit BMP file
 //   pixel X Y                   RRGGBB of the screen

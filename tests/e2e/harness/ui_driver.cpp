@@ -258,7 +258,7 @@ bool UiDriver::MouseClickAt(Window window, int clientX, int clientY) {
 }
 bool UiDriver::SetText(Window window, const std::string& text) { return Act({"settext", Handle(window), text}); }
 bool UiDriver::Type(const std::string& text) { return Act({"type", text}); }
-bool UiDriver::Key(const std::string& spec) { return Act({"key", spec}); }
+bool UiDriver::Key(const std::string& keys) { return Act({"key", keys}); }
 bool UiDriver::Activate(Window window) { return Act({"activate", Handle(window)}); }
 bool UiDriver::Press(Window dialog, const std::string& button) { return Act({"press", Handle(dialog), button}); }
 bool UiDriver::Post(Window window, unsigned message, long wParam, long lParam) {

@@ -99,7 +99,7 @@ class UiDriver {
   bool MouseClickAt(Window window, int clientX, int clientY);
   bool SetText(Window window, const std::string& text);
   bool Type(const std::string& text);
-  bool Key(const std::string& spec);  // "enter", "escape", "tab", "shift+tab", "alt+n", ...
+  bool Key(const std::string& keys);  // "enter", "escape", "tab", "shift+tab", "alt+n", ...
   bool Activate(Window window);
   bool Press(Window dialog, const std::string& button);  // a button by id or caption
   bool Post(Window window, unsigned message, long wParam, long lParam);
