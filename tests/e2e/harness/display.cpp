@@ -69,10 +69,10 @@ DisplaySession::DisplaySession(const DisplayOptions& options)
              std::to_string(options.depth) + ")";
     return;
   }
-  prefix_.reset(new SeparatePrefix("display"));
+  prefix_.reset(new SeparatePrefix(options.prefix));
   std::string desktop = options.virtualDesktop ? std::to_string(options.width) + "x" + std::to_string(options.height) : "";
   if (!prefix_->ok() || !prefix_->UseXDisplay(display_.name(), desktop))
-    error_ = "the Wine prefix \"display\" did not start on " + display_.name();
+    error_ = "the Wine prefix \"" + options.prefix + "\" did not start on " + display_.name();
 }
 
 DisplaySession::~DisplaySession() {

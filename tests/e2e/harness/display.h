@@ -32,9 +32,12 @@ struct DisplayOptions {
   // Every program inside one desktop window of the screen's size: no window manager is needed,
   // activation and focus behave as on Windows, and screenshots show captions.
   bool virtualDesktop = true;
+  // The Wine prefix that draws on the display. "display" is shared by the tests that only show
+  // windows; a test whose run ends the Wine session (a restart of Windows) takes one of its own.
+  std::string prefix = "display";
 };
 
-// Xvfb, and the prefix "display" (made once, under the build folder) drawing on it through
+// Xvfb, and the prefix of the options (made once, under the build folder) drawing on it through
 // Wine's X11 driver with a persistent server of its own. While the object lives, DISPLAY and
 // WINEPREFIX name them, so RunWindows, BackgroundRun and UiDriver work inside the session. The
 // shared prefix and its server are left alone: pending restart work there is never performed
