@@ -1,7 +1,8 @@
 // Whole wizard runs under Xvfb that end on the end page, or leave the progress page by a cancel,
 // driven by the UI driver with real key input where a person would type:
 // - a file whose compressed data is damaged: the end page's failure text names the file, the
-//   message and the stream layer's error in hex, and the run ends with 31;
+//   message and the stream layer's error in hex, and the run ends with 31; a file whose data
+//   does not match its checksum asks the data-error question, and No ends the run with 21;
 // - a split package whose next volume is missing, run as the temporary copy (the only run that
 //   asks for another disk): the disk prompt cancelled and the cancel confirmed, during a read and
 //   at the seek to an entry that starts in the missing volume; the end page shows the cancelled
@@ -145,36 +146,60 @@ class EndPageRun : public ::testing::Test {
   Window frame_ = 0;
 };
 
-TEST_F(EndPageRun, DamagedFileDataShowsTheFileTheReasonAndTheStreamError) {
+// A file's data that does not unpack fails the run at once; data that unpacks to other bytes than
+// the entry's checksum asks the data-error question first, and No fails the run.
+TEST_F(EndPageRun, DamagedFileDataShowsTheFileAndTheReason) {
   std::string dir = FreshFolder("end_page_damaged");
+  const std::string app = dir + "\\app";
   const std::string damagedText = "Every line of this file is the same line. " + Letters(4000, 7);
-  Bytes package = PackageOf(Manifest(dir + "\\app", {{{"text", "placed first"}, {"name", "first.txt"}},
-                                                     {{"text", damagedText}, {"name", "damaged.txt"}},
-                                                     {{"text", "never reached"}, {"name", "last.txt"}}}));
-  // The damaged file's zlib item, found in the data stream and spoiled in its middle.
-  Bytes item = ItemOf(PackStream(Bytes(damagedText.begin(), damagedText.end()), MethodZlib, false));
-  ASSERT_EQ(item[0], MethodZlib) << "the item must be compressed for this case";
-  auto at = std::search(package.begin() + DataStreamChunkOffset(package), package.end(), item.begin(), item.end());
-  ASSERT_NE(at, package.end()) << "the item is not in the data stream";
-  for (size_t k = item.size() / 2; k < item.size() / 2 + 8; k++) at[k] ^= 0x5A;
-  ASSERT_TRUE(WriteSetupFile(dir + "\\setup.exe", package));
+  std::string question = Texts(7, 32);
+  question.replace(question.find("%s"), 2, app + "\\damaged.txt");
+  std::string crcReason = Texts(7, 21);
+  crcReason.replace(crcReason.find("%s"), 2, app + "\\damaged.txt");
+  struct Case {
+    const char* label;
+    bool spoilData;  // else the entry's checksum is wrong
+    std::string question;
+    std::string reason;
+    long exitCode;
+  } cases[] = {
+      {"compressed data damaged in its middle", true, "", "damaged.txt: " + Texts(7, 31) + " (error 11FD)", 31},
+      {"a wrong checksum, and No to the question", false, question, crcReason, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    nlohmann::json damaged = {{"text", damagedText}, {"name", "damaged.txt"}};
+    if (!c.spoilData) damaged["checksum"] = 1;
+    Bytes package = PackageOf(Manifest(app, {{{"text", "placed first"}, {"name", "first.txt"}},
+                                             damaged,
+                                             {{"text", "never reached"}, {"name", "last.txt"}}}));
+    if (c.spoilData) {
+      // The file's zlib item, found in the data stream and spoiled in its middle.
+      Bytes item = ItemOf(PackStream(Bytes(damagedText.begin(), damagedText.end()), MethodZlib, false));
+      ASSERT_EQ(item[0], MethodZlib) << "the item must be compressed for this case";
+      auto at = std::search(package.begin() + DataStreamChunkOffset(package), package.end(), item.begin(), item.end());
+      ASSERT_NE(at, package.end()) << "the item is not in the data stream";
+      for (size_t k = item.size() / 2; k < item.size() / 2 + 8; k++) at[k] ^= 0x5A;
+    }
+    ASSERT_TRUE(WriteSetupFile(dir + "\\setup.exe", package));
 
-  Start(dir, "");
-  BeginInstalling();
-  ASSERT_TRUE(WaitForPage(Texts(6, 0))) << "the run did not reach the end page";
-  std::string reason = "damaged.txt: " + Texts(7, 31) + " (error 11FD)";
-  std::string failure = Texts(6, 5);
-  failure.replace(failure.find("%s"), 2, reason);
-  EXPECT_EQ(ui_.Text(Item(IdText0)), AsShown(failure));
-  EXPECT_FALSE(ui_.Visible(Item(IdText1)));
-  EXPECT_FALSE(ui_.Visible(Item(IdText2)));
-  EXPECT_FALSE(ui_.Visible(Item(IdViewButton))) << "a failed run offers nothing";
-  EXPECT_TRUE(ui_.Screenshot(ArtefactPath("end_page_damaged.png"), frame_));
-  EXPECT_EQ(LeaveFromEndPage(), 31);
-  EXPECT_EQ(ReadText(dir + "\\app\\first.txt"), "placed first") << "what was placed before stays";
-  EXPECT_FALSE(FileExistsOnHost(ToUnixPath(dir + "\\app\\damaged.txt")));
-  EXPECT_FALSE(FileExistsOnHost(ToUnixPath(dir + "\\app\\damaged.$$A"))) << "the temporary file is deleted";
-  EXPECT_FALSE(FileExistsOnHost(ToUnixPath(dir + "\\app\\last.txt")));
+    Start(dir, "");
+    BeginInstalling();
+    if (!c.question.empty()) EXPECT_EQ(Answer("No"), c.question);
+    ASSERT_TRUE(WaitForPage(Texts(6, 0))) << "the run did not reach the end page";
+    std::string failure = Texts(6, 5);
+    failure.replace(failure.find("%s"), 2, c.reason);
+    EXPECT_EQ(ui_.Text(Item(IdText0)), AsShown(failure));
+    EXPECT_FALSE(ui_.Visible(Item(IdText1)));
+    EXPECT_FALSE(ui_.Visible(Item(IdText2)));
+    EXPECT_FALSE(ui_.Visible(Item(IdViewButton))) << "a failed run offers nothing";
+    if (c.spoilData) EXPECT_TRUE(ui_.Screenshot(ArtefactPath("end_page_damaged.png"), frame_));
+    EXPECT_EQ(LeaveFromEndPage(), c.exitCode);
+    EXPECT_EQ(ReadText(app + "\\first.txt"), "placed first") << "what was placed before stays";
+    EXPECT_FALSE(FileExistsOnHost(ToUnixPath(app + "\\damaged.txt")));
+    EXPECT_FALSE(FileExistsOnHost(ToUnixPath(app + "\\damaged.$$A"))) << "the temporary file is deleted";
+    EXPECT_FALSE(FileExistsOnHost(ToUnixPath(app + "\\last.txt")));
+  }
 }
 
 // The disk prompt comes only in a run from a temporary copy (/DEL): the one that may let go of the
