@@ -142,3 +142,19 @@ TEST(PassiveMode, CancelYesStopsTheRun) {
 }
 
 }  // namespace
+
+// A page sequence without an end page: the run's end still ends the passive mode's page, since
+// nobody is there to close it.
+TEST(PassiveMode, EndsWithTheRunWhenTheSequenceHasNoEndPage) {
+  std::string dir = FreshFolder("passive_no_end_page");
+  nlohmann::json manifest = {
+      {"product", Product},
+      {"pages", {"welcome", "directory", "progress"}},
+      {"files", {{{"text", "only file"}, {"name", "only.txt"}}}},
+  };
+  ASSERT_TRUE(WriteSetupFile(dir + "\\setup.exe", PackageOf(manifest)));
+  RunResult run = RunWindows(dir + "\\setup.exe", "/P /I " + Quoted(dir + "\\App") + " /L run.log", dir, 60);
+  ASSERT_TRUE(run.finished) << "the progress page waited after the run: " << run.output;
+  EXPECT_EQ(run.exitCode, 0) << ReadText(dir + "\\run.log");
+  EXPECT_EQ(ReadText(dir + "\\App\\only.txt"), "only file");
+}

@@ -32,7 +32,8 @@ TextTable DefaultTextTable(const std::string& productName) {
       "Destination Directory",
       "Where should " + name + " be installed?",
       "The Install Program will install " + name + " into the following directory.",
-      "To continue, click Next. To choose another directory, type its name or click the button.",
+      "To continue, click Next. To choose another directory, type it in the box below or click \"...\" to "
+      "browse for it.",
       "",
       "",
       "Disk space needed :",

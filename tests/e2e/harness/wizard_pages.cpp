@@ -17,6 +17,8 @@ bool BuildDemoPackage(DemoPackage* demo) {
     return false;
   }
   nlohmann::json manifest = nlohmann::json::parse(in);
+  // The uninstaller the builder's command line puts in by default: the demo as a person gets it.
+  if (!manifest.contains("uninstallerImage")) manifest["uninstallerImage"] = WinBuild() + "/uninstaller/uninstall.exe";
   std::string error;
   if (!BuildPackage(manifest, folder, &demo->built, &error)) {
     ADD_FAILURE() << error;

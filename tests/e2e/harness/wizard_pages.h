@@ -10,7 +10,8 @@
 
 namespace e2e {
 
-// The demo product's package (examples/demo) and the texts it was built with.
+// The demo product's package (examples/demo, with the uninstaller of the build) and the texts it
+// was built with.
 struct DemoPackage {
   BuiltPackage built;
   TextTable texts;
