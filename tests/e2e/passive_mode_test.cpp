@@ -75,7 +75,11 @@ TEST(PassiveMode, ProgressPageAloneCancelAsksAndTheRunEndsAsQuiet) {
   Window bar = ui.WaitForChild(frame, IdProgressBar);
   ASSERT_NE(bar, 0u) << "the progress page is not shown";
   Window percentage = ui.FindChild(frame, IdPercentage);
-  EXPECT_TRUE(PollUntil([&] { return !ui.Text(percentage).empty(); })) << "no percentage shown";
+  // The picture is taken once the run has moved on, so that it shows what a person watches.
+  EXPECT_TRUE(PollUntil([&] {
+    std::string shown = ui.Text(percentage);
+    return !shown.empty() && shown != "0%";
+  })) << "no percentage shown";
   EXPECT_TRUE(ui.Screenshot(ArtefactPath("passive_progress.bmp")));
   EXPECT_TRUE(ui.Enabled(ui.FindChild(frame, IdCancel)));
   EXPECT_FALSE(ui.Enabled(ui.FindChild(frame, IdNext)));

@@ -52,8 +52,9 @@ TextTable DefaultTextTable(const std::string& productName) {
       "File :",
   };
   table.sections[PageEnd] = {
-      "Installation Complete",
-      "The Install Program has finished installing " + name + ".",
+      // The header shows after a failure too: it must not claim success.
+      "Finished",
+      "The Install Program for " + name + " has finished.",
       name + " has been installed successfully.",
       "Click Next to leave the Install Program.",
       // (6, 4): takes the place of (6, 3) when the run check box moves up to the view button's

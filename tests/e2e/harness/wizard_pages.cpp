@@ -62,4 +62,16 @@ Window WaitForOwnedBox(UiDriver& ui, Window frame) {
   return box;
 }
 
+std::string AnswerOwnedBox(UiDriver& ui, Window frame, const std::string& button) {
+  Window box = WaitForOwnedBox(ui, frame);
+  if (!box) {
+    ADD_FAILURE() << "no message box came to answer " << button;
+    return "";
+  }
+  std::string text = ui.MessageText(box);
+  EXPECT_TRUE(ui.Press(box, button));
+  EXPECT_TRUE(ui.WaitUntilGone(box));
+  return text;
+}
+
 }  // namespace e2e

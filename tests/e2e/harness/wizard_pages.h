@@ -27,5 +27,8 @@ std::string PageName(UiDriver& ui, Window frame);
 std::string NextPage(UiDriver& ui, Window frame, const std::function<void()>& act);
 // The message box the wizard frame owns, once it shows (0 when none came).
 Window WaitForOwnedBox(UiDriver& ui, Window frame);
+// Answers that box with button ("Yes", "No", "OK", "Cancel") and waits until it is gone; gives its
+// text. A box that does not come fails the calling test and gives "".
+std::string AnswerOwnedBox(UiDriver& ui, Window frame, const std::string& button);
 
 }  // namespace e2e
