@@ -144,7 +144,12 @@ void FinishRun() {
     RunActions(AfterInstall, NobodyAnswers() ? ProgramsOnly : EveryEntry, 1);
   }
   // A run cancelled during an entry's read ends here too: CancelRun has done the rest.
-  if (!g_package.previewMode && !g_engine.cancelledByUser) GoToPage(PageEnd);
+  if (!g_package.previewMode && !g_engine.cancelledByUser) {
+    GoToPage(PageEnd);
+    // The passive mode's progress page is its only page: the run's end ends it, also when the
+    // sequence has no end page to go to, since nobody is there to close it.
+    if (g_run.passiveMode) SetWizardCommand(ResultNext);
+  }
   g_engine.runFlag = false;
 }
 

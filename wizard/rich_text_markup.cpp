@@ -81,7 +81,6 @@ void ApplyFormats(HWND control, const Markup& markup, bool hasBase, COLORREF bas
     if (withLinks || markup.runs[i].tag != TagLink) ApplyRun(control, markup.runs[i]);
   }
   if (mask & ENM_SELCHANGE) SendMessageA(control, EM_SETEVENTMASK, 0, mask);
-  SendMessageA(control, EM_SETSEL, (WPARAM)-1, 0);
 }
 
 // A read-only text that neither scrolls nor has links is a pure label: disabled, it takes neither
@@ -122,6 +121,10 @@ int RenderMarkup(HWND control, const char* text) {
   COLORREF base = 0;
   bool hasBase = FindBaseColour(control, &base);
   if (markup.runCount > 0 || hasBase) ApplyFormats(control, markup, hasBase, base, !refused);
+  // Nothing selected, and the caret at the start rather than where the text or the last format
+  // ended: the control shows the text from its first line (a licence opened at its end would
+  // hide its heading).
+  SendMessageA(control, EM_SETSEL, 0, 0);
   // A link without a target of its own opens its visible text: it needs the clicks as much as a
   // registered one does.
   if (linked || (!refused && HasLinkRun(markup))) EnableWindow(control, TRUE);

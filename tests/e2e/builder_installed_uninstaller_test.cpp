@@ -18,15 +18,6 @@ using nlohmann::json;
 
 namespace {
 
-const char* const ShellFoldersKey =
-    "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
-std::string ShellFolder(const char* name) {
-  std::string path;
-  EXPECT_TRUE(ReadRegistryValue(ShellFoldersKey, name, &path)) << name;
-  return path;
-}
-
 // The shortcut folders this test makes, removed before and after it.
 struct ShortcutPlaces {
   std::string startMenu = ShellFolder("Start Menu"), programs = ShellFolder("Programs"),

@@ -75,7 +75,11 @@ TEST(PassiveMode, ProgressPageAloneCancelAsksAndTheRunEndsAsQuiet) {
   Window bar = ui.WaitForChild(frame, IdProgressBar);
   ASSERT_NE(bar, 0u) << "the progress page is not shown";
   Window percentage = ui.FindChild(frame, IdPercentage);
-  EXPECT_TRUE(PollUntil([&] { return !ui.Text(percentage).empty(); })) << "no percentage shown";
+  // The picture is taken once the run has moved on, so that it shows what a person watches.
+  EXPECT_TRUE(PollUntil([&] {
+    std::string shown = ui.Text(percentage);
+    return !shown.empty() && shown != "0%";
+  })) << "no percentage shown";
   EXPECT_TRUE(ui.Screenshot(ArtefactPath("passive_progress.bmp")));
   EXPECT_TRUE(ui.Enabled(ui.FindChild(frame, IdCancel)));
   EXPECT_FALSE(ui.Enabled(ui.FindChild(frame, IdNext)));
@@ -142,3 +146,19 @@ TEST(PassiveMode, CancelYesStopsTheRun) {
 }
 
 }  // namespace
+
+// A page sequence without an end page: the run's end still ends the passive mode's page, since
+// nobody is there to close it.
+TEST(PassiveMode, EndsWithTheRunWhenTheSequenceHasNoEndPage) {
+  std::string dir = FreshFolder("passive_no_end_page");
+  nlohmann::json manifest = {
+      {"product", Product},
+      {"pages", {"welcome", "directory", "progress"}},
+      {"files", {{{"text", "only file"}, {"name", "only.txt"}}}},
+  };
+  ASSERT_TRUE(WriteSetupFile(dir + "\\setup.exe", PackageOf(manifest)));
+  RunResult run = RunWindows(dir + "\\setup.exe", "/P /I " + Quoted(dir + "\\App") + " /L run.log", dir, 60);
+  ASSERT_TRUE(run.finished) << "the progress page waited after the run: " << run.output;
+  EXPECT_EQ(run.exitCode, 0) << ReadText(dir + "\\run.log");
+  EXPECT_EQ(ReadText(dir + "\\App\\only.txt"), "only file");
+}

@@ -26,13 +26,6 @@ bool RunReg(const std::string& arguments) {
 
 void DeleteKey(const std::string& key) { RunReg("delete " + Quoted(key) + " /f"); }
 
-// A folder of the user's shell (a value of the Shell Folders key, such as "Programs").
-std::string ShellFolder(const std::string& name) {
-  std::string folder;
-  ReadRegistryValue("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", name, &folder);
-  return folder;
-}
-
 bool HasValue(const std::string& key, const std::string& name) {
   std::string ignored;
   return ReadRegistryValue(key, name, &ignored);

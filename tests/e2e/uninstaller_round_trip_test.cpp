@@ -49,12 +49,6 @@ Bytes FontFile(const std::string& fullName) {
   return f;
 }
 
-std::string ShellFolder(const std::string& name) {
-  std::string folder;
-  ReadRegistryValue("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", name, &folder);
-  return folder;
-}
-
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 bool KeyExists(const std::string& key) { return RunReg("query " + Quoted(key)); }

@@ -61,17 +61,7 @@ class WizardKeys : public ::testing::Test {
     return NextPage(ui_, frame_, [&] { EXPECT_TRUE(ui_.Key(key)) << key; });
   }
   // Answers the question the wizard asks with button ("Yes", "No"); gives its text.
-  std::string Answer(const std::string& button) {
-    Window box = WaitForOwnedBox(ui_, frame_);
-    if (!box) {
-      ADD_FAILURE() << "no question came";
-      return "";
-    }
-    std::string text = ui_.MessageText(box);
-    EXPECT_TRUE(ui_.Press(box, button));
-    EXPECT_TRUE(ui_.WaitUntilGone(box));
-    return text;
-  }
+  std::string Answer(const std::string& button) { return AnswerOwnedBox(ui_, frame_, button); }
   long Finish() {
     RunResult result = run_->Wait(60);
     EXPECT_TRUE(result.finished) << result.output;

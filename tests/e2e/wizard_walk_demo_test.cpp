@@ -2,7 +2,8 @@
 // the demo's sequence comes up in turn, Back returns to the page before, Cancel asks and No keeps
 // the page, the directory page creates a typed folder after its question, Enter is Next, the
 // progress page installs into it and moves on to the end page by itself, and Next on the closing
-// page ends the run with 0. A screenshot of every page but the progress page (on screen only as
+// page ends the run with 0, the product installed with its uninstall entry and shortcuts (then
+// removed by its uninstaller). A screenshot of every page but the progress page (on screen only as
 // long as the run) is written to the test artefacts (test-artifacts beside the build trees).
 #include <gtest/gtest.h>
 
@@ -34,6 +35,12 @@ TEST(WizardWalk, DemoSequenceWithBackNextCancelAndEnter) {
   const std::string caption = texts.sections[7][0];
   std::string dir = FreshFolder("wizard_walk");
   ASSERT_TRUE(WriteSetupFile(dir + "\\setup.exe", demo.built.package));
+
+  // The shortcuts must be this run's own.
+  const std::string menuShortcut = ShellFolder("Programs") + "\\Tovik Demo\\Read Me.lnk";
+  const std::string desktopShortcut = ShellFolder("Desktop") + "\\Tovik Demo Read Me.lnk";
+  std::filesystem::remove(ToUnixPath(menuShortcut));
+  std::filesystem::remove(ToUnixPath(desktopShortcut));
 
   BackgroundRun run(dir + "\\setup.exe", "", dir);
   Window frame = ui.WaitForWindow("#32770", caption);
@@ -126,6 +133,19 @@ TEST(WizardWalk, DemoSequenceWithBackNextCancelAndEnter) {
     EXPECT_TRUE(ReadBytes(ToUnixPath(installDirectory + "\\" + name)) ==
                 ReadBytes(std::string(TOVIK_SOURCE_DIR) + "/examples/demo/product/" + name))
         << name;
+  // The uninstall entry names the installed uninstaller, and the shortcuts are there; the
+  // uninstaller then takes the product away again, so that the display prefix is left as it was.
+  std::string uninstallString;
+  const std::string entry = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovik Demo";
+  EXPECT_TRUE(ReadRegistryValue("HKLM\\" + entry, "UninstallString", &uninstallString) ||
+              ReadRegistryValue("HKCU\\" + entry, "UninstallString", &uninstallString));
+  EXPECT_NE(uninstallString.find(installDirectory + "\\uninstall.exe"), std::string::npos) << uninstallString;
+  EXPECT_TRUE(FileExistsOnHost(ToUnixPath(menuShortcut))) << menuShortcut;
+  EXPECT_TRUE(FileExistsOnHost(ToUnixPath(desktopShortcut))) << desktopShortcut;
+  RunResult removal = RunWindows(installDirectory + "\\uninstall.exe", "/Q", dir, 60);
+  ASSERT_TRUE(removal.finished) << removal.output;
+  EXPECT_EQ(removal.exitCode, 0);
+  EXPECT_FALSE(FileExistsOnHost(ToUnixPath(desktopShortcut)));
 }
 
 }  // namespace

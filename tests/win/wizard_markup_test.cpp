@@ -193,6 +193,25 @@ TEST_F(WizardMarkupTest, LabelsDropEverySelection) {
   EXPECT_EQ(ownSelection.cpMax, 4);
 }
 
+// A licence longer than its control opens at its first line, with or without formats, and stays
+// there when it takes the focus (a person reads it from the top).
+TEST_F(WizardMarkupTest, LongTextsOpenAtTheirFirstLine) {
+  std::string lines;
+  for (int i = 0; i < 30; i++) lines += "line " + std::to_string(i) + "\r\n";
+  const std::string texts[] = {lines, "<b>HEADING</b>\r\n" + lines + "<i>the end</i>"};
+  int id = 1;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 12));
+    HWND control = RichText(id++, ScrollingStyle);
+    RenderMarkup(control, text.c_str());
+    EXPECT_EQ(SendMessageA(control, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    CHARRANGE selection = SelectionOf(control);
+    EXPECT_EQ(selection.cpMin, selection.cpMax) << "nothing selected";
+    SetFocus(control);
+    EXPECT_EQ(SendMessageA(control, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "after taking the focus";
+  }
+}
+
 TEST_F(WizardMarkupTest, WithoutMemoryTheTextIsShownAsWritten) {
   HWND control = RichText(1);
   g_allocationsBeforeFailure = 0;

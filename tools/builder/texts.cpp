@@ -32,7 +32,8 @@ TextTable DefaultTextTable(const std::string& productName) {
       "Destination Directory",
       "Where should " + name + " be installed?",
       "The Install Program will install " + name + " into the following directory.",
-      "To continue, click Next. To choose another directory, type its name or click the button.",
+      "To continue, click Next. To choose another directory, type it in the box below or click \"...\" to "
+      "browse for it.",
       "",
       "",
       "Disk space needed :",
@@ -51,8 +52,9 @@ TextTable DefaultTextTable(const std::string& productName) {
       "File :",
   };
   table.sections[PageEnd] = {
-      "Installation Complete",
-      "The Install Program has finished installing " + name + ".",
+      // The header shows after a failure too: it must not claim success.
+      "Finished",
+      "The Install Program for " + name + " has finished.",
       name + " has been installed successfully.",
       "Click Next to leave the Install Program.",
       // (6, 4): takes the place of (6, 3) when the run check box moves up to the view button's

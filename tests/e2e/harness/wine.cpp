@@ -252,6 +252,12 @@ bool ReadRegistryValue(const std::string& key, const std::string& name, std::str
   return true;
 }
 
+std::string ShellFolder(const std::string& name) {
+  std::string folder;
+  ReadRegistryValue("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", name, &folder);
+  return folder;
+}
+
 std::map<std::string, std::string> ReadRegistryValues(const std::string& key) {
   std::string output;
   if (!RunHost({"wine", "reg", "query", key}, 60, &output)) return {};

@@ -75,6 +75,9 @@ bool ReadRegistryValue(const std::string& key, const std::string& name, std::str
 std::map<std::string, std::string> ReadRegistryValues(const std::string& key);
 // Removes one value with "wine reg delete"; true when it is gone.
 bool DeleteRegistryValue(const std::string& key, const std::string& name);
+// A folder of the user's shell as the prefix names it (a value of the Shell Folders key, such as
+// "Programs" or "Desktop"); empty when it has none.
+std::string ShellFolder(const std::string& name);
 
 // A Wine prefix of its own, for a test that must restart the wineserver: drive types are read
 // when a session starts, and every new session performs the pending restart work of its prefix,

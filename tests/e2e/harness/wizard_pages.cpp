@@ -17,6 +17,8 @@ bool BuildDemoPackage(DemoPackage* demo) {
     return false;
   }
   nlohmann::json manifest = nlohmann::json::parse(in);
+  // The uninstaller the builder's command line puts in by default: the demo as a person gets it.
+  if (!manifest.contains("uninstallerImage")) manifest["uninstallerImage"] = WinBuild() + "/uninstaller/uninstall.exe";
   std::string error;
   if (!BuildPackage(manifest, folder, &demo->built, &error)) {
     ADD_FAILURE() << error;
@@ -58,6 +60,18 @@ Window WaitForOwnedBox(UiDriver& ui, Window frame) {
     return box != 0;
   });
   return box;
+}
+
+std::string AnswerOwnedBox(UiDriver& ui, Window frame, const std::string& button) {
+  Window box = WaitForOwnedBox(ui, frame);
+  if (!box) {
+    ADD_FAILURE() << "no message box came to answer " << button;
+    return "";
+  }
+  std::string text = ui.MessageText(box);
+  EXPECT_TRUE(ui.Press(box, button));
+  EXPECT_TRUE(ui.WaitUntilGone(box));
+  return text;
 }
 
 }  // namespace e2e

@@ -10,7 +10,8 @@
 
 namespace e2e {
 
-// The demo product's package (examples/demo) and the texts it was built with.
+// The demo product's package (examples/demo, with the uninstaller of the build) and the texts it
+// was built with.
 struct DemoPackage {
   BuiltPackage built;
   TextTable texts;
@@ -26,5 +27,8 @@ std::string PageName(UiDriver& ui, Window frame);
 std::string NextPage(UiDriver& ui, Window frame, const std::function<void()>& act);
 // The message box the wizard frame owns, once it shows (0 when none came).
 Window WaitForOwnedBox(UiDriver& ui, Window frame);
+// Answers that box with button ("Yes", "No", "OK", "Cancel") and waits until it is gone; gives its
+// text. A box that does not come fails the calling test and gives "".
+std::string AnswerOwnedBox(UiDriver& ui, Window frame, const std::string& button);
 
 }  // namespace e2e
