@@ -3,9 +3,11 @@
 // the dialog over the wizard frame with its caption, buttons and question; every way of leaving
 // it without a restart (the Exit button or the close box by mouse, Escape, Alt+X) gives -2, or
 // 3010 with /E, and leaves the replacement waiting; "Restart" (by mouse, or Enter) restarts
-// Windows. Wine's ExitWindowsEx does the restart work of the prefix (as "wineboot -r" does)
-// while its server and the other programs run on: the waiting replacement is performed, shortly
-// after the setup program has ended by itself with -2, or 1641 with /E, and logged it.
+// Windows. Wine's ExitWindowsEx ends the programs that have windows (with exit code 0) and does
+// the restart work of the prefix (as "wineboot -r" does), while its server and the windowless
+// programs (the UI driver, the launcher) run on. The setup program has no window left by then:
+// it ends by itself with -2, or 1641 with /E, and logs it; the waiting replacement is performed
+// shortly after.
 #include <gtest/gtest.h>
 
 #include <filesystem>
