@@ -91,13 +91,9 @@ Window WalkToRestartDialog(UiDriver& ui, const std::string& label) {
   Window next = ui.FindChild(frame, IdNext);
   EXPECT_EQ(PageName(ui, frame), Texts().sections[0][2]) << label;
   EXPECT_EQ(NextPage(ui, frame, [&] { ui.Click(next); }), Texts().sections[3][0]) << label;
-  // The progress page installs and moves on to the end page by itself. Each page makes its title
-  // anew, so a read may meet one that is going: it is only asked again.
+  // The progress page installs and moves on to the end page by itself.
   ui.Click(next);
-  if (!PollUntil([&] {
-        UiDriver::Reply title = ui.Command({"text", UiDriver::Handle(ui.FindChild(frame, IdPageTitle))});
-        return title.ok && title.value == Texts().sections[6][0];
-      }, 60)) {
+  if (!PollUntil([&] { return PageName(ui, frame) == Texts().sections[6][0]; }, 60)) {
     ADD_FAILURE() << label << ": the run did not reach the end page";
     return 0;
   }

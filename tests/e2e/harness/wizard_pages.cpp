@@ -33,12 +33,21 @@ Window PageMark(UiDriver& ui, Window frame) {
   return text ? text : ui.FindChild(frame, IdClosingMessage);
 }
 
+// One read of a window that may be going: a page being replaced takes its controls with it, so a
+// failed read is no test failure, only no answer.
+static bool ReadOf(UiDriver& ui, const char* what, Window window, std::string* value) {
+  UiDriver::Reply reply = ui.Command({what, UiDriver::Handle(window)});
+  *value = reply.ok ? reply.value : "";
+  return reply.ok;
+}
+
 std::string PageName(UiDriver& ui, Window frame) {
   if (ui.FindChild(frame, IdClosingMessage)) return "closing";
+  std::string value;
   Window title = ui.FindChild(frame, IdPageTitle);
-  if (title && ui.Visible(title)) return ui.Text(title);
+  if (title && ReadOf(ui, "visible", title, &value) && value == "1") return ReadOf(ui, "text", title, &value) ? value : "";
   Window text = ui.FindChild(frame, IdText0);
-  return text ? ui.Text(text) : "";
+  return text && ReadOf(ui, "text", text, &value) ? value : "";
 }
 
 std::string NextPage(UiDriver& ui, Window frame, const std::function<void()>& act) {

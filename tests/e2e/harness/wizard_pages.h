@@ -21,7 +21,8 @@ bool BuildDemoPackage(DemoPackage* demo);
 
 // What identifies the page on screen: a control that every page window makes anew.
 Window PageMark(UiDriver& ui, Window frame);
-// The page's name: "closing", the header title, or (without a header) the first page text.
+// The page's name: "closing", the header title, or (without a header) the first page text; empty
+// while the page is being replaced.
 std::string PageName(UiDriver& ui, Window frame);
 // Acts, then waits for the next page window; gives its name.
 std::string NextPage(UiDriver& ui, Window frame, const std::function<void()>& act);
