@@ -293,6 +293,12 @@ SeparatePrefix::SeparatePrefix(const std::string& name) {
     RunHost({"wine", "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/d", "null", "/f"});
     RunHost({"wineserver", "-w"});
   }
+  // Wine draws the caption buttons' symbols with the Marlett font, which it does not load from its
+  // own fonts folder here: without a copy in the prefix they show as the letters r, 0 and 1.
+  std::error_code ignored;
+  std::filesystem::create_directories(prefix + "/drive_c/windows/Fonts", ignored);
+  std::filesystem::copy_file("/usr/share/wine/fonts/marlett.ttf", prefix + "/drive_c/windows/Fonts/marlett.ttf",
+                             std::filesystem::copy_options::skip_existing, ignored);
   // A server left over from an interrupted run would not be ours to configure.
   RunHost({"wineserver", "-k"});
   RunHost({"wineserver", "-w"});
