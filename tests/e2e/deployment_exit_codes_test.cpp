@@ -14,7 +14,6 @@ using namespace e2e;
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 uint32_t U32At(const Bytes& bytes, size_t at) {
   uint32_t value;
@@ -87,9 +86,8 @@ TEST(DeploymentExitCodes, BothProfilesForEachOutcome) {
     // The data continues in a volume that is not there; a quiet run cannot ask for it.
     std::string dir = FreshFolder("codes_volume");
     nlohmann::json manifest = plain;
-    std::string letters;  // random letters: they do not shrink below the volume size
-    for (uint32_t seed = 1; letters.size() < 5000;) letters += (char)('a' + (seed = seed * 1103515245u + 12345u) % 26);
-    manifest["files"] = {{{"text", letters}, {"name", "big.txt"}}};
+    // Random letters: they do not shrink below the volume size.
+    manifest["files"] = {{{"text", Letters(5000, 1)}, {"name", "big.txt"}}};
     manifest["volumeSize"] = 1000;
     ASSERT_TRUE(WriteSetupFile(dir + "\\setup.exe", PackageOf(manifest)));
     Codes codes = RunBothProfiles(dir + "\\setup.exe", dir, "missing volume");

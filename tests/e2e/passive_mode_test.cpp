@@ -15,21 +15,13 @@ using namespace e2e;
 
 namespace {
 
-const int IdNext = 1, IdCancel = 2, IdBack = 1045, IdCurrentFile = 1008, IdProgressBar = 1009, IdPercentage = 1010;
 const char* const Product = "Passive Sample";
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // A large file that the builder stores as it is, so that the run takes long enough to be seen.
 std::string WriteLargeFile(const std::string& dir) {
-  Bytes noise(64u << 20);
-  uint32_t seed = 99;
-  for (uint8_t& b : noise) {
-    seed = seed * 1103515245u + 12345u;
-    b = (uint8_t)(seed >> 24);
-  }
   std::string path = ToUnixPath(dir + "\\large.bin");
-  EXPECT_TRUE(WriteBytes(path, noise));
+  EXPECT_TRUE(WriteBytes(path, Noise(64u << 20, 99)));
   return path;
 }
 

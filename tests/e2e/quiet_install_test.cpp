@@ -24,16 +24,6 @@ std::string SourceRoot() {
   return here.substr(0, here.rfind("/tests/e2e/"));
 }
 
-// Bytes that neither method shrinks: the top byte of each step (the lower bytes of this generator
-// repeat with short periods, which bzip2 finds).
-Bytes Noise(size_t count, uint32_t seed) {
-  Bytes out(count);
-  for (size_t i = 0; i < count; i++) {
-    seed = seed * 1103515245u + 12345u;
-    out[i] = (uint8_t)(seed >> 24);
-  }
-  return out;
-}
 
 // Files under a C:\ folder whose names contain ".$$".
 std::vector<std::string> TemporaryFilesUnder(const std::string& windowsFolder) {
@@ -58,7 +48,6 @@ size_t FirstItemOffset(const Bytes& package) {
   return 0;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Every file entry of a manifest's list (and the defaults of folder items) for every system.
 nlohmann::json ForEverySystem(nlohmann::json files) {

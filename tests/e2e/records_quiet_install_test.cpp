@@ -16,13 +16,6 @@ namespace {
 
 const char UninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// reg.exe of the prefix, to prepare or clear registry state; true when it exits with 0.
-bool RunReg(const std::string& arguments) {
-  RunResult run = RunWindows("C:\\windows\\system32\\reg.exe", arguments, "", 60);
-  return run.finished && run.exitCode == 0;
-}
 
 void DeleteKey(const std::string& key) { RunReg("delete " + Quoted(key) + " /f"); }
 

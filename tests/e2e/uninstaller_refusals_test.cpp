@@ -16,7 +16,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 json SmallProduct(const std::string& name) {
   return {{"product", name},

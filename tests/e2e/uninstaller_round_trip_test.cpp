@@ -49,7 +49,6 @@ Bytes FontFile(const std::string& fullName) {
   return f;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 bool KeyExists(const std::string& key) { return RunReg("query " + Quoted(key)); }
 

@@ -61,12 +61,6 @@ inline bool GoneSoon(const std::string& windowsPath) {
   return PollUntil([&] { return !FileExistsOnHost(ToUnixPath(windowsPath)); }, 30);
 }
 
-// reg.exe of the prefix; true when it exits with 0.
-inline bool RunReg(const std::string& arguments) {
-  RunResult run = RunWindows("C:\\windows\\system32\\reg.exe", arguments, "", 60);
-  return run.finished && run.exitCode == 0;
-}
-
 struct PrefixSnapshot {
   std::map<std::string, std::string> files;  // drive_c path -> size and contents
   std::map<std::string, std::string> keys;   // registry key -> its values as exported

@@ -20,15 +20,6 @@ using namespace e2e;
 
 namespace {
 
-// Bytes that no method shrinks.
-Bytes Noise(size_t count, uint32_t seed) {
-  Bytes out(count);
-  for (size_t i = 0; i < count; i++) {
-    seed = seed * 1103515245u + 12345u;
-    out[i] = (uint8_t)(seed >> 24);
-  }
-  return out;
-}
 
 // A wizard of the directory page and the confirmation page, for one 3 MiB file.
 class DirectoryPageRun {

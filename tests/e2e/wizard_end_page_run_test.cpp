@@ -32,7 +32,6 @@ namespace {
 const char* const Product = "End Page Sample";
 const char* const SessionManagerKey = "HKLM\\System\\CurrentControlSet\\Control\\Session Manager";
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Rich-text controls give their line ends as \r\n.
 std::string AsShown(std::string text) {
@@ -49,13 +48,6 @@ nlohmann::json Manifest(const std::string& installDirectory, const nlohmann::jso
           {"settings", {{"defaultDirectory", installDirectory}, {"flags", {"ShowViewButton"}}}},
           {"pages", {"welcome", "progress", "end"}},
           {"files", files}};
-}
-
-// Letters that zlib cannot shrink much: their data is larger than a small volume.
-std::string Letters(size_t count, uint32_t seed) {
-  std::string letters;
-  while (letters.size() < count) letters += (char)('a' + (seed = seed * 1103515245u + 12345u) % 26);
-  return letters;
 }
 
 // Many small files keep the progress page on screen for a few seconds; a question that shows
@@ -79,22 +71,18 @@ class DocumentType {
           SetDefault(Classes + ClassName + "\\shell\\open\\command", command);
   }
   ~DocumentType() {
-    for (const std::string& key : {Classes + extension_, Classes + ClassName}) Reg("delete " + Quoted(key) + " /f");
+    for (const std::string& key : {Classes + extension_, Classes + ClassName}) RunReg("delete " + Quoted(key) + " /f");
   }
   bool ok() const { return ok_; }
 
  private:
   static inline const std::string Classes = "HKLM\\Software\\Classes\\";
   static inline const std::string ClassName = "TovikEndPage.Document";
-  // The system's reg program, whose arguments are parsed as C programs parse theirs: \" is a quote.
-  static bool Reg(const std::string& arguments) {
-    RunResult run = RunWindows("C:\\windows\\system32\\reg.exe", arguments, "", 60);
-    return run.finished && run.exitCode == 0;
-  }
+  // The system's reg program parses its arguments as C programs parse theirs: \" is a quote.
   static bool SetDefault(const std::string& key, const std::string& data) {
     std::string escaped;
     for (char c : data) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
-    return Reg("add " + Quoted(key) + " /ve /d " + Quoted(escaped) + " /f");
+    return RunReg("add " + Quoted(key) + " /ve /d " + Quoted(escaped) + " /f");
   }
   std::string extension_;
   bool ok_ = false;

@@ -30,7 +30,6 @@ const char* const Product = "Restart Sample";
 const char* const SessionManager = "HKLM\\System\\CurrentControlSet\\Control\\Session Manager";
 const char* const PendingRenames = "PendingFileRenameOperations";
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 const TextTable& Texts() {
   static const TextTable texts = DefaultTextTable(Product);
   return texts;

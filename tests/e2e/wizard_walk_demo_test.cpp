@@ -7,7 +7,6 @@
 // long as the run) is written to the test artefacts (test-artifacts beside the build trees).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -115,9 +114,7 @@ TEST(WizardWalk, DemoSequenceWithBackNextCancelAndEnter) {
   // The progress page installs by itself and then shows the end page; the question about a
   // missing install folder may come first, and Yes lets the run go on.
   EXPECT_TRUE(PollUntil([&] {
-    UiDriver::Reply found = ui.Command({"find", "class=#32770", "owner=" + UiDriver::Handle(frame), "visible=1"});
-    Window question = found.ok ? (Window)strtoul(found.value.c_str(), nullptr, 16) : 0;
-    if (question) ui.Press(question, "Yes");
+    if (Window question = FindOwnedBox(ui, frame)) ui.Press(question, "Yes");
     return PageName(ui, frame) == texts.sections[6][0];
   }, 120)) << "the run did not reach the end page";
   screenshot("end");

@@ -26,6 +26,20 @@ size_t DataStreamChunkOffset(const Bytes& package) {
   return 0;
 }
 
+static uint32_t NextSeed(uint32_t seed) { return seed * 1103515245u + 12345u; }
+
+Bytes Noise(size_t count, uint32_t seed) {
+  Bytes out(count);
+  for (uint8_t& b : out) b = (uint8_t)((seed = NextSeed(seed)) >> 24);
+  return out;
+}
+
+std::string Letters(size_t count, uint32_t seed) {
+  std::string letters(count, 'a');
+  for (char& c : letters) c = (char)('a' + (seed = NextSeed(seed)) % 26);
+  return letters;
+}
+
 bool WriteSetupFile(const std::string& windowsPath, const Bytes& package) {
   Bytes file = StubBytes();
   if (file.empty()) return false;

@@ -19,6 +19,12 @@ Bytes PackageOf(const nlohmann::json& manifest);
 // Where the data stream's chunk header starts in a package (0 when the chain has none).
 size_t DataStreamChunkOffset(const Bytes& package);
 
+// Bytes that neither method shrinks: the top byte of each step of a linear congruential
+// generator (its lower bytes repeat with short periods, which bzip2 finds).
+Bytes Noise(size_t count, uint32_t seed);
+// Random lowercase letters, a file's "text" that zlib cannot shrink much.
+std::string Letters(size_t count, uint32_t seed);
+
 // Writes stub + package as a setup file at a C:\ path; false on failure.
 bool WriteSetupFile(const std::string& windowsPath, const Bytes& package);
 

@@ -142,8 +142,9 @@ RunResult ResultOf(bool ended, int status, const std::string& output) {
 }
 
 // Runs a host command (wine, wineserver, ...) to its end; true when it exited with 0.
-bool RunHost(const std::vector<std::string>& argv, int boundSeconds = 120, std::string* output = nullptr) {
-  Spawned s = Spawn(argv, {}, "");
+bool RunHost(const std::vector<std::string>& argv, int boundSeconds = 120, std::string* output = nullptr,
+             const std::vector<std::string>& extraEnv = {}) {
+  Spawned s = Spawn(argv, extraEnv, "");
   if (s.pid < 0) return false;
   int status = 0;
   std::string text;
@@ -252,6 +253,13 @@ bool ReadRegistryValue(const std::string& key, const std::string& name, std::str
   return true;
 }
 
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+bool RunReg(const std::string& arguments) {
+  RunResult run = RunWindows("C:\\windows\\system32\\reg.exe", arguments, "", 60);
+  return run.finished && run.exitCode == 0;
+}
+
 std::string ShellFolder(const std::string& name) {
   std::string folder;
   ReadRegistryValue("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", name, &folder);
@@ -276,33 +284,12 @@ SeparatePrefix::SeparatePrefix(const std::string& name) {
   if (saved) saved_ = saved;
   std::string prefix = std::filesystem::absolute(Env("TOVIK_BUILD", "build") + "/wineprefix-" + name);
   setenv("WINEPREFIX", prefix.c_str(), 1);
-  if (!std::filesystem::exists(prefix + "/system.reg")) {
-    if (!RunHost({"wineboot", "-i"}, 300)) return;
-    RunHost({"wineserver", "-w"});
-    // A new prefix links the user's folders to HOME: real folders keep tests out of it.
-    std::string users = prefix + "/drive_c/users";
-    std::error_code ignored;
-    for (const auto& user : std::filesystem::directory_iterator(users, ignored))
-      for (const char* folder : {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Videos"}) {
-        std::filesystem::path path = user.path() / folder;
-        if (std::filesystem::is_symlink(path, ignored)) {
-          std::filesystem::remove(path, ignored);
-          std::filesystem::create_directory(path, ignored);
-        }
-      }
-    RunHost({"wine", "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/d", "null", "/f"});
-    RunHost({"wineserver", "-w"});
-  }
-  // Wine draws the caption buttons' symbols with the Marlett font, which it does not load from its
-  // own fonts folder here: without a copy in the prefix they show as the letters r, 0 and 1.
-  std::error_code ignored;
-  std::filesystem::create_directories(prefix + "/drive_c/windows/Fonts", ignored);
-  std::filesystem::copy_file("/usr/share/wine/fonts/marlett.ttf", prefix + "/drive_c/windows/Fonts/marlett.ttf",
-                             std::filesystem::copy_options::skip_existing, ignored);
   // A server left over from an interrupted run would not be ours to configure.
   RunHost({"wineserver", "-k"});
   RunHost({"wineserver", "-w"});
-  ok_ = StartServer();
+  // Made (when missing) and started as the scripts make and start every prefix.
+  ok_ = RunHost({"bash", "-c", "top=\"$1\"; source \"$top/scripts/wine-env\"; wine_prefix_start", "bash", TOVIK_SOURCE_DIR},
+                300, nullptr, {"TOVIK_WINEPREFIX=" + prefix});
 }
 
 SeparatePrefix::~SeparatePrefix() {

@@ -67,6 +67,13 @@ Conversation StartConversation(const std::string& program, const std::vector<std
 // Polls condition until it holds or boundSeconds pass; gives the last answer.
 bool PollUntil(const std::function<bool()>& condition, int boundSeconds = 30);
 
+// text in double quotes: one argument of a Windows command line.
+std::string Quoted(const std::string& text);
+
+// reg.exe of the prefix with a command line of its own, to prepare or clear registry state; true
+// when it exits with 0.
+bool RunReg(const std::string& arguments);
+
 // A registry value read with "wine reg query"; false when the key or value is missing.
 bool ReadRegistryValue(const std::string& key, const std::string& name, std::string* value);
 

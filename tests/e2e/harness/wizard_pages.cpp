@@ -61,13 +61,14 @@ std::string NextPage(UiDriver& ui, Window frame, const std::function<void()>& ac
   return PageName(ui, frame);
 }
 
+Window FindOwnedBox(UiDriver& ui, Window frame) {
+  UiDriver::Reply found = ui.Command({"find", "class=#32770", "owner=" + UiDriver::Handle(frame), "visible=1"});
+  return found.ok ? (Window)strtoul(found.value.c_str(), nullptr, 16) : 0;
+}
+
 Window WaitForOwnedBox(UiDriver& ui, Window frame) {
   Window box = 0;
-  PollUntil([&] {
-    UiDriver::Reply found = ui.Command({"find", "class=#32770", "owner=" + UiDriver::Handle(frame), "visible=1"});
-    box = found.ok ? (Window)strtoul(found.value.c_str(), nullptr, 16) : 0;
-    return box != 0;
-  });
+  PollUntil([&] { return (box = FindOwnedBox(ui, frame)) != 0; });
   return box;
 }
 

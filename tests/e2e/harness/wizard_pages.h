@@ -26,7 +26,9 @@ Window PageMark(UiDriver& ui, Window frame);
 std::string PageName(UiDriver& ui, Window frame);
 // Acts, then waits for the next page window; gives its name.
 std::string NextPage(UiDriver& ui, Window frame, const std::function<void()>& act);
-// The message box the wizard frame owns, once it shows (0 when none came).
+// The message box the wizard frame owns that shows now (0 when none does), and the same once it
+// shows (0 when none came).
+Window FindOwnedBox(UiDriver& ui, Window frame);
 Window WaitForOwnedBox(UiDriver& ui, Window frame);
 // Answers that box with button ("Yes", "No", "OK", "Cancel") and waits until it is gone; gives its
 // text. A box that does not come fails the calling test and gives "".
