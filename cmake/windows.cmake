@@ -14,6 +14,13 @@ target_compile_options(tovik_product_flags INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
 target_compile_definitions(tovik_product_flags INTERFACE
   WIN32_LEAN_AND_MEAN NOMINMAX WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0600)
+# A pointer kept in a 32-bit field works on x86 and is cut in half on x64: the 64-bit tree makes
+# every such cast an error. (C++ refuses a pointer cast to a smaller integer by itself; GCC knows
+# the pointer-to-int warning for C only.)
+if(TOVIK_ARCH STREQUAL "x64")
+  target_compile_options(tovik_product_flags INTERFACE -Werror=int-to-pointer-cast
+    $<$<COMPILE_LANGUAGE:C>:-Werror=pointer-to-int-cast>)
+endif()
 
 # Windows test programs run under Wine; each is linked statically so that no mingw DLL is needed.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run)
@@ -22,9 +29,16 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run)
 # unwind tables dropped (program_sections.ld); libgcc's helpers linked in (the stack probe,
 # 64-bit division); started at its own entry point without the C runtime's start-up
 # (common/program_entry.h says why); the linker's map file written to MAP for the size report.
+# The entry symbol carries the 32-bit C decoration (a leading underscore) on x86 only; a name the
+# linker cannot find leaves gc-sections nothing to keep.
+if(TOVIK_ARCH STREQUAL "x64")
+  set(TOVIK_ENTRY_SYMBOL ProgramEntry)
+else()
+  set(TOVIK_ENTRY_SYMBOL _ProgramEntry)
+endif()
 function(tovik_program_link target map)
   set(sections ${PROJECT_SOURCE_DIR}/cmake/program_sections.ld)
   target_link_options(${target} PRIVATE -s -static -static-libgcc -static-libstdc++ -nostartfiles
-    -Wl,-e,_ProgramEntry -Wl,--gc-sections -Wl,-T,${sections} -Wl,-Map=${map})
+    -Wl,-e,${TOVIK_ENTRY_SYMBOL} -Wl,--gc-sections -Wl,-T,${sections} -Wl,-Map=${map})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${sections})
 endfunction()
