@@ -86,6 +86,15 @@ TEST_F(ComponentTest, FaultingEntryPointInProcessIsPassedOver) {
   EXPECT_NE(Registered(), "<missing>");
 }
 
+// The guard ends only a call whose exception the library leaves unhandled.
+TEST_F(ComponentTest, LibraryThatHandlesItsOwnExceptionIsRegistered) {
+  g_run.isNt6OrLater = false;
+  std::string handled = dir_.Path("handled.dll");
+  ASSERT_TRUE(CopyFileA(FixturePath("shell_handled.dll").c_str(), handled.c_str(), FALSE));
+  EXPECT_EQ(RegisterComponent(Component(handled, FileStatus::Installed), nullptr), 1);
+  EXPECT_EQ(lstrcmpiA(Registered().c_str(), handled.c_str()), 0) << Registered();
+}
+
 TEST_F(ComponentTest, UnchangedLibraryIsNotRegistered) {
   EXPECT_EQ(RegisterComponent(Component(server_, FileStatus::Unchanged), nullptr), 1);
   EXPECT_EQ(Registered(), "<missing>");
