@@ -91,7 +91,8 @@ static void FindBase(RecordWalk* walk, bool relative) {
   for (;;) {
     char asked[UninstallPathCapacity];
     CopyText(asked, sizeof asked, walk->base);
-    if (TextLength(asked) == 2 && asked[1] == ':') AppendText(asked, sizeof asked, "\\");  // "X:" alone: the drive's current folder
+    // "X:" alone would be that drive's current folder.
+    if (TextLength(asked) == 2 && asked[1] == ':') AppendText(asked, sizeof asked, "\\");
     if (IsSystemFolder(asked)) return;
     char* slash = (char*)FindLastChar(walk->base, '\\');
     if (!slash) break;
