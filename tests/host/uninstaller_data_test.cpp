@@ -303,7 +303,6 @@ TEST(UninstallerData, ChunksThatWeReadMustBeWhole) {
   }
 }
 
-<<<<<<< HEAD
 // A signed uninstaller image ends with its certificate table: the data follows the table.
 TEST(UninstallerData, ASignedProgramEndsWithItsCertificateTable) {
   Bytes file = MinimalProgram();
@@ -315,7 +314,8 @@ TEST(UninstallerData, ASignedProgramEndsWithItsCertificateTable) {
   // A table that would run past the file is not believed.
   Put32(&file, entry + 4, 0x81);
   EXPECT_EQ(ProgramImageLength(file.data(), (uint32_t)file.size()), 0x300u);
-=======
+}
+
 TEST(UninstallerData, RelativeDirectories) {
   const struct {
     const char* directory;
@@ -324,7 +324,6 @@ TEST(UninstallerData, RelativeDirectories) {
                {".data", false}, {"", false},        {"C:\\X", false}, {"\\\\.\\X", false}};
   for (const auto& c : cases)
     EXPECT_EQ(IsRelativeDirectory(CountedText{c.directory, (uint32_t)strlen(c.directory)}), c.relative) << c.directory;
->>>>>>> uninstall-removal
 }
 
 TEST(UninstallerData, ProgramLengthOfDamagedHeaders) {
