@@ -1,7 +1,11 @@
 cmake_minimum_required(VERSION 3.20)
-# The uninstaller's size budget: 64 KiB.
+# The uninstaller's size budget, 64 KiB, and its resource section last (the package builder
+# rewrites it: check_resources_last.cmake).
 file(SIZE ${IMAGE} size)
 message(STATUS "uninstaller: ${size} bytes (budget 65,536)")
 if(size GREATER 65536)
   message(FATAL_ERROR "uninstall.exe is ${size} bytes, above its budget of 65,536")
 endif()
+file(READ ${IMAGE} hex HEX)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/check_resources_last.cmake)
+tovik_check_resources_last("${hex}" "uninstall.exe")
