@@ -4,18 +4,22 @@
 // build, and the manifest's mistakes and the programs the builder refuses.
 #include <cstring>
 
+#include "tests/host/icon_fixture.h"
 #include "tests/host/package_test_support.h"
 #include "tests/host/windows_build.h"
 #include "tools/builder/builder.h"
 #include "tools/builder/pe_resources.h"
 #include "tools/builder/version_info.h"
 
+using icon_fixture::IcoEntries;
+using icon_fixture::IcoEntry;
+using icon_fixture::IconPart;
+using icon_fixture::U16At;
+using icon_fixture::U32At;
 using nlohmann::json;
 
 namespace {
 
-uint32_t U16At(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8; }
-uint32_t U32At(const Bytes& b, size_t at) { return U16At(b, at) | U16At(b, at + 2) << 16; }
 void SetU32At(Bytes* b, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) (*b)[at + i] = (uint8_t)(value >> (8 * i));
 }
@@ -68,45 +72,6 @@ void ExpectHeadersFollowResources(const Bytes& image) {
   EXPECT_EQ(U32At(image, optional + 8), initialised) << "SizeOfInitializedData";
 }
 
-// The images of an icon file as it holds them.
-struct IcoEntry {
-  uint8_t width, height;
-  uint16_t bitCount;
-  Bytes data;
-};
-std::vector<IcoEntry> IcoEntries(const Bytes& file) {
-  std::vector<IcoEntry> entries;
-  for (uint32_t i = 0; i < U16At(file, 4); ++i) {
-    size_t at = 6 + 16 * i;
-    size_t offset = U32At(file, at + 12), size = U32At(file, at + 8);
-    entries.push_back({file[at], file[at + 1], (uint16_t)U16At(file, at + 6),
-                       Bytes(file.begin() + offset, file.begin() + offset + size)});
-  }
-  return entries;
-}
-
-Bytes IcoFile(const std::vector<IcoEntry>& entries) {
-  Bytes file;
-  for (uint32_t v : {0u, 1u, (uint32_t)entries.size()}) file.push_back((uint8_t)v), file.push_back((uint8_t)(v >> 8));
-  size_t offset = 6 + 16 * entries.size();
-  for (const IcoEntry& e : entries) {
-    file.insert(file.end(), {e.width, e.height, 0, 0, 1, 0, (uint8_t)e.bitCount, (uint8_t)(e.bitCount >> 8)});
-    PutU32(&file, (uint32_t)e.data.size());
-    PutU32(&file, (uint32_t)offset);
-    offset += e.data.size();
-  }
-  for (const IcoEntry& e : entries) file.insert(file.end(), e.data.begin(), e.data.end());
-  return file;
-}
-
-struct IconPart {
-  int size;
-  const char* colour;
-  bool png;
-};
-
-bool Succeeds(const std::string& command) { return system(command.c_str()) == 0; }
-
 class ProgramIdentityTest : public PackageTest {
  protected:
   void SetUp() override {
@@ -117,22 +82,11 @@ class ProgramIdentityTest : public PackageTest {
     if (stub_.empty() || uninstaller_.empty()) GTEST_SKIP() << "no Windows build at " << WindowsBuild();
   }
 
-  // An icon file of the parts in their order: bitmaps as ImageMagick writes them into icon
-  // files, PNG images as it writes PNG files.
+  // The icon file of the parts as vendor.ico in the test's folder.
   std::string MakeIcon(const std::vector<IconPart>& parts) {
-    std::vector<IcoEntry> entries;
-    for (const IconPart& part : parts) {
-      std::string size = std::to_string(part.size) + "x" + std::to_string(part.size);
-      std::string path = PathOf(part.png ? "part.png" : "part.ico");
-      std::string command = "convert -size " + size + " 'xc:" + part.colour + "' -alpha set " +
-                            (part.png ? "PNG32:" : "") + path;
-      EXPECT_TRUE(Succeeds(command)) << command;
-      if (part.png)
-        entries.push_back({(uint8_t)part.size, (uint8_t)part.size, 32, ReadBytes(path)});
-      else
-        entries.push_back(IcoEntries(ReadBytes(path)).at(0));
-    }
-    WriteBytes(PathOf("vendor.ico"), IcoFile(entries));
+    Bytes icon = icon_fixture::MakeIcon(folder_, parts);
+    EXPECT_FALSE(icon.empty()) << "convert could not make the icon's images";
+    WriteBytes(PathOf("vendor.ico"), icon);
     return PathOf("vendor.ico");
   }
 
