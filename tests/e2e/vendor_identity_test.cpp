@@ -70,14 +70,18 @@ void ExpectRemoved(const std::string& uninstaller, const std::string& dir) {
 
 TEST(VendorIdentity, TheInstallerAndItsUninstallerShowTheVendorsIconAndVersion) {
   std::string dir = FreshFolder("vendor_identity");
-  Bytes icon = icon_fixture::MakeIcon(ToUnixPath(dir), {{16, "#00C800", false}, {32, "#C81E1E", false}, {256, "#FF00FF", true}});
+  Bytes icon =
+      icon_fixture::MakeIcon(ToUnixPath(dir), {{16, "#00C800", false}, {32, "#C81E1E", false}, {256, "#FF00FF", true}});
   ASSERT_FALSE(icon.empty()) << "convert could not make the icon's images";
   ASSERT_TRUE(WriteBytes(ToUnixPath(dir + "\\vendor.ico"), icon));
   json manifest = Product("Tovik Identity");
   manifest["icon"] = "vendor.ico";
-  manifest["versionInfo"] = {{"productName", "Tovik Identity Pro"},  {"productVersion", "4.2"},
-                             {"fileVersion", "4.2.0.17"},            {"company", "Tovik Test Société"},
-                             {"description", "Tovik Identity Setup"}, {"copyright", "© 2027 Tovik Test"}};
+  manifest["versionInfo"] = {{"productName", "Tovik Identity Pro"},
+                             {"productVersion", "4.2"},
+                             {"fileVersion", "4.2.0.17"},
+                             {"company", "Tovik Test Société"},
+                             {"description", "Tovik Identity Setup"},
+                             {"copyright", "© 2027 Tovik Test"}};
   std::string uninstaller = BuildAndInstall(manifest, dir);
 
   for (const std::string& program : {dir + "\\setup.exe", uninstaller}) {
@@ -114,7 +118,8 @@ TEST(VendorIdentity, WithoutAnIdentityTheProductsNameAndOurIcon) {
   std::map<std::string, std::string> ourSetup = IdentityOf(ToWindowsPath(SetupStub()));
   std::map<std::string, std::string> ourUninstaller = IdentityOf(ToWindowsPath(UninstallerImage()));
 
-  for (const auto& [program, ours] : {std::make_pair(dir + "\\setup.exe", &ourSetup), std::make_pair(uninstaller, &ourUninstaller)}) {
+  for (const auto& [program, ours] :
+       {std::make_pair(dir + "\\setup.exe", &ourSetup), std::make_pair(uninstaller, &ourUninstaller)}) {
     SCOPED_TRACE(program);
     std::map<std::string, std::string> facts = IdentityOf(program);
     EXPECT_EQ(facts["string ProductName"], "Tovik Plain");

@@ -67,7 +67,8 @@ void ExpectHeadersFollowResources(const Bytes& image) {
   EXPECT_EQ(U32At(image, last + 16) % fileAlignment, 0u);
   EXPECT_GE(U32At(image, last + 16), resourcesSize);
   EXPECT_EQ(U32At(image, last + 20) + U32At(image, last + 16), image.size()) << "the section ends the file";
-  EXPECT_EQ(U32At(image, optional + 56), (resources + resourcesSize + sectionAlignment - 1) / sectionAlignment * sectionAlignment)
+  EXPECT_EQ(U32At(image, optional + 56),
+            (resources + resourcesSize + sectionAlignment - 1) / sectionAlignment * sectionAlignment)
       << "SizeOfImage";
   EXPECT_EQ(U32At(image, optional + 8), initialised) << "SizeOfInitializedData";
 }
@@ -122,8 +123,8 @@ std::vector<Resource> Resources(const Bytes& image) {
 }
 
 bool IsIconOrVersion(const Resource& r) {
-  return r.type.text.empty() && (r.type.id == ResourceTypeIcon || r.type.id == ResourceTypeIconGroup ||
-                                 r.type.id == ResourceTypeVersion);
+  return r.type.text.empty() &&
+         (r.type.id == ResourceTypeIcon || r.type.id == ResourceTypeIconGroup || r.type.id == ResourceTypeVersion);
 }
 
 // Every resource but the icons and the version as the original program has it, byte for byte.
@@ -199,7 +200,8 @@ TEST_F(ProgramIdentityTest, TheVendorsIconInEverySizeReplacesOursAndNothingElse)
     ASSERT_TRUE(Build(manifest, &error)) << error;
     Bytes program, uninstaller;
     Images(&program, &uninstaller);
-    for (const auto& [image, original] : {std::make_pair(&program, &stub_), std::make_pair(&uninstaller, &uninstaller_)}) {
+    for (const auto& [image, original] :
+         {std::make_pair(&program, &stub_), std::make_pair(&uninstaller, &uninstaller_)}) {
       SCOPED_TRACE(image == &program ? "setup program" : "uninstaller");
       EXPECT_EQ(SignatureAt(*image), std::string::npos);
       ExpectHeadersFollowResources(*image);
@@ -229,9 +231,9 @@ TEST_F(ProgramIdentityTest, VersionInformationFromTheManifestOrTheProductsName) 
     const char* label;
     json block;  // null: no versionInfo
     std::vector<std::pair<std::string, std::string>> strings;
-    uint32_t fileMS, fileLS, productMS, productLS;
+    uint32_t versions[4];  // file MS and LS, product MS and LS
   } cases[] = {
-      {"defaults", nullptr, {{"FileDescription", "Acme Widget"}, {"ProductName", "Acme Widget"}}, 0, 0, 0, 0},
+      {"defaults", nullptr, {{"FileDescription", "Acme Widget"}, {"ProductName", "Acme Widget"}}, {0, 0, 0, 0}},
       {"every field",
        {{"productName", "Widget Pro"},
         {"productVersion", "2.5"},
@@ -245,21 +247,21 @@ TEST_F(ProgramIdentityTest, VersionInformationFromTheManifestOrTheProductsName) 
         {"LegalCopyright", "© 2027 Acme, 株式会社"},
         {"ProductName", "Widget Pro"},
         {"ProductVersion", "2.5"}},
-       0x00020005, 0x00010007, 0x00020005, 0},
+       {0x00020005, 0x00010007, 0x00020005, 0}},
       {"one version stands for the other",
        {{"productVersion", "65535.0.1.65535"}},
        {{"FileDescription", "Acme Widget"},
         {"FileVersion", "65535.0.1.65535"},
         {"ProductName", "Acme Widget"},
         {"ProductVersion", "65535.0.1.65535"}},
-       0xFFFF0000, 0x0001FFFF, 0xFFFF0000, 0x0001FFFF},
+       {0xFFFF0000, 0x0001FFFF, 0xFFFF0000, 0x0001FFFF}},
       {"long texts",
        {{"company", longText}, {"description", longText + "!"}, {"copyright", "\U0001F600 " + longText}},
        {{"CompanyName", longText},
         {"FileDescription", longText + "!"},
         {"LegalCopyright", "\U0001F600 " + longText},
         {"ProductName", "Acme Widget"}},
-       0, 0, 0, 0},
+       {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -279,10 +281,10 @@ TEST_F(ProgramIdentityTest, VersionInformationFromTheManifestOrTheProductsName) 
       EXPECT_EQ(info.tables[0].codePage, 1200);
       EXPECT_EQ(info.tables[0].strings, c.strings);
       EXPECT_EQ(info.translations, std::vector<uint32_t>({0x04B00409}));
-      EXPECT_EQ(info.fileVersionMS, c.fileMS);
-      EXPECT_EQ(info.fileVersionLS, c.fileLS);
-      EXPECT_EQ(info.productVersionMS, c.productMS);
-      EXPECT_EQ(info.productVersionLS, c.productLS);
+      EXPECT_EQ(info.fileVersionMS, c.versions[0]);
+      EXPECT_EQ(info.fileVersionLS, c.versions[1]);
+      EXPECT_EQ(info.productVersionMS, c.versions[2]);
+      EXPECT_EQ(info.productVersionLS, c.versions[3]);
       EXPECT_EQ(info.type, 1u) << "an application, as the program said of itself";
       // Without an icon in the manifest the program keeps its own.
       std::vector<uint8_t> widths;
@@ -339,7 +341,8 @@ TEST_F(ProgramIdentityTest, ManifestMistakesNameTheFieldAndWriteNothing) {
       {"no image", {{"icon", "empty.ico"}}, "icon: \"empty.ico\": the icon file holds no image"},
       {"cut short", {{"icon", "cut.ico"}}, "icon: \"cut.ico\": image 1 of the icon file lies beyond its end"},
       {"unknown image", {{"icon", "jpeg.ico"}}, "image 1 of the icon file is neither a PNG image nor a bitmap"},
-      {"version letters", {{"versionInfo", {{"fileVersion", "1.x"}}}},
+      {"version letters",
+       {{"versionInfo", {{"fileVersion", "1.x"}}}},
        "versionInfo.fileVersion: \"1.x\" is not a version of the form 1.2.3.4"},
       {"five numbers", {{"versionInfo", {{"productVersion", "1.2.3.4.5"}}}}, "versionInfo.productVersion: "},
       {"number too large", {{"versionInfo", {{"fileVersion", "65536"}}}}, "versionInfo.fileVersion: "},
@@ -411,8 +414,8 @@ TEST_F(ProgramIdentityTest, ProgramsWhoseResourcesCannotBeRewrittenAreRefused) {
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_TRUE(ReadBytes(PathOf("setup.exe")).empty()) << "nothing written";
     // The uninstaller image is held to the same rule.
-    EXPECT_FALSE(Build({{"product", "Refused"}, {"backgrounds", json::array()}, {"uninstallerImage", PathOf("stub.exe")}},
-                       &error));
+    EXPECT_FALSE(Build(
+        {{"product", "Refused"}, {"backgrounds", json::array()}, {"uninstallerImage", PathOf("stub.exe")}}, &error));
     EXPECT_NE(error.find("uninstallerImage: \"" + PathOf("stub.exe") + "\": "), std::string::npos) << error;
   }
 }

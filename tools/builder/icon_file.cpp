@@ -91,8 +91,8 @@ bool DecodeIconGroup(const Bytes& group, std::vector<IconImage>* images, std::ve
   ids->clear();
   for (uint32_t i = 0; i < count; ++i) {
     size_t entry = HeaderSize + GroupEntrySize * i;
-    IconImage image = {group[entry], group[entry + 1], group[entry + 2], (uint16_t)r.U16(entry + 4),
-                       (uint16_t)r.U16(entry + 6), {}};
+    IconImage image = {
+        group[entry], group[entry + 1], group[entry + 2], (uint16_t)r.U16(entry + 4), (uint16_t)r.U16(entry + 6), {}};
     images->push_back(image);
     ids->push_back((uint16_t)r.U16(entry + 12));
   }

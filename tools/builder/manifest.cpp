@@ -838,7 +838,8 @@ void ReadVersionNumbers(const std::string& text, const std::string& path, uint32
     size_t start = at;
     while (at < text.size() && isdigit((unsigned char)text[at]) && at - start < 6) ++at;
     uint32_t value = at > start ? (uint32_t)std::stoul(text.substr(start, at - start)) : 0;
-    if (at == start || value > 0xFFFF || count == 4) Fail(path, "\"" + text + "\" is not a version of the form 1.2.3.4");
+    if (at == start || value > 0xFFFF || count == 4)
+      Fail(path, "\"" + text + "\" is not a version of the form 1.2.3.4");
     parts[count++] = value;
     if (at == text.size()) break;
     if (text[at++] != '.') Fail(path, "\"" + text + "\" is not a version of the form 1.2.3.4");
@@ -866,7 +867,8 @@ ProgramIdentity ReadIdentity(const Context& context, const json& manifest) {
     identity.named = true;
     std::string name = Text(*v, "icon");
     std::string why;
-    if (!ReadIconFile(ReadFileOrFail(context, name, "icon"), &identity.icon, &why)) Fail("icon", "\"" + name + "\": " + why);
+    if (!ReadIconFile(ReadFileOrFail(context, name, "icon"), &identity.icon, &why))
+      Fail("icon", "\"" + name + "\": " + why);
   }
   // The strings by their names in the resource, in its usual (alphabetical) order.
   struct {

@@ -14,7 +14,7 @@ struct PeSection {
 };
 
 struct PeHeaders {
-  uint32_t optionalOffset;  // of the optional header in the file
+  uint32_t optionalOffset;   // of the optional header in the file
   uint32_t directoryOffset;  // of data directory 0
   uint32_t directoryCount;
   uint32_t fileAlignment, sectionAlignment;

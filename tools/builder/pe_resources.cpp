@@ -42,7 +42,8 @@ struct TreeReader {
     ByteReader r{image};
     uint32_t at = field & ~HighBit;
     uint32_t length = r.U16(base + at);
-    if (!r.ok || at > limit || limit - at < 2 || (limit - at - 2) / 2 < length) return Fail("names a text beyond its section");
+    if (!r.ok || at > limit || limit - at < 2 || (limit - at - 2) / 2 < length)
+      return Fail("names a text beyond its section");
     for (uint32_t i = 0; i < length; ++i) name->text += (char16_t)r.U16(base + at + 2 + 2 * i);
     if (name->text.empty()) return Fail("holds an empty name");
     return true;
@@ -136,8 +137,9 @@ const PeSection* ResourceSectionAtEnd(const Bytes& image, const PeHeaders& heade
   uint32_t certificates, certificatesSize;
   PeDirectory(image, headers, DirectoryCertificates, &certificates, &certificatesSize);
   if (certificates || certificatesSize)
-    return *error = "the program is signed, and a changed program would no longer match its signature "
-                    "(sign the finished setup file instead)",
+    return *error =
+               "the program is signed, and a changed program would no longer match its signature "
+               "(sign the finished setup file instead)",
            nullptr;
   const PeSection* last = nullptr;
   const PeSection* resources = nullptr;
@@ -292,11 +294,12 @@ bool ReplaceResources(const Bytes& image, const std::vector<Resource>& resources
   WriteU32At(&result, section->headerOffset + 16, rawSize);  // SizeOfRawData
   WriteU32At(&result, headers.directoryOffset + 8 * DirectoryResources + 4, size);
   WriteU32At(&result, headers.optionalOffset + OptionalSizeOfImage,
-         (uint32_t)AlignUp((size_t)section->virtualAddress + size, headers.sectionAlignment));
+             (uint32_t)AlignUp((size_t)section->virtualAddress + size, headers.sectionAlignment));
   if (section->characteristics & SectionInitialisedData) {
     ByteReader r{image};
     uint32_t initialised = r.U32(headers.optionalOffset + OptionalSizeOfInitializedData);
-    WriteU32At(&result, headers.optionalOffset + OptionalSizeOfInitializedData, initialised - section->rawSize + rawSize);
+    WriteU32At(&result, headers.optionalOffset + OptionalSizeOfInitializedData,
+               initialised - section->rawSize + rawSize);
   }
   SetPeChecksum(&result, {});
   *out = std::move(result);

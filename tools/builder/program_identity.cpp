@@ -75,14 +75,13 @@ void PutIcon(const ProgramIdentity& identity, std::vector<Resource>* resources) 
     std::vector<uint16_t> ids;
     if (DecodeIconGroup(old->data, &entries, &ids)) oldImages.insert(ids.begin(), ids.end());
   }
-  resources->erase(std::remove_if(resources->begin(), resources->end(),
-                                  [&](const Resource& r) {
-                                    return (IsType(r, ResourceTypeIconGroup) && r.name.text.empty() &&
-                                            r.name.id == ResourceIcon) ||
-                                           (IsType(r, ResourceTypeIcon) && r.name.text.empty() &&
-                                            oldImages.count(r.name.id));
-                                  }),
-                   resources->end());
+  resources->erase(
+      std::remove_if(resources->begin(), resources->end(),
+                     [&](const Resource& r) {
+                       return (IsType(r, ResourceTypeIconGroup) && r.name.text.empty() && r.name.id == ResourceIcon) ||
+                              (IsType(r, ResourceTypeIcon) && r.name.text.empty() && oldImages.count(r.name.id));
+                     }),
+      resources->end());
   std::set<uint16_t> used;
   for (const Resource& r : *resources)
     if (IsType(r, ResourceTypeIcon) && r.name.text.empty()) used.insert(r.name.id);
@@ -168,8 +167,9 @@ std::string DescribeProgramIdentity(const Bytes& image, const std::string& inden
     const Resource* data = FindResource(resources, ResourceTypeIcon, &imageName);
     IconImage image = entries[i];
     if (data) image.data = data->data;
+    std::string kind = !data ? "(missing)" : IsPngImage(image) ? "PNG" : std::to_string(image.bitCount) + "-bit";
     Print(&out, "%s %dx%d %s", i ? "," : "", image.width ? image.width : 256, image.height ? image.height : 256,
-          !data ? "(missing)" : IsPngImage(image) ? "PNG" : (std::to_string(image.bitCount) + "-bit").c_str());
+          kind.c_str());
   }
   out += "\n";
   return out;

@@ -65,7 +65,8 @@ bool KeyIs(const Block& block, const char* key) {
 // A block, its length set once its children are in.
 struct BlockWriter {
   Bytes bytes;
-  BlockWriter(const char* key, uint16_t valueLength, uint16_t type) : BlockWriter(std::u16string(key, key + strlen(key)), valueLength, type) {}
+  BlockWriter(const char* key, uint16_t valueLength, uint16_t type)
+      : BlockWriter(std::u16string(key, key + strlen(key)), valueLength, type) {}
   BlockWriter(const std::u16string& key, uint16_t valueLength, uint16_t type) {
     AppendU16(&bytes, 0);
     AppendU16(&bytes, valueLength);
@@ -92,7 +93,11 @@ bool Utf8ToUtf16(const std::string& text, std::u16string* out) {
   out->clear();
   for (size_t i = 0; i < text.size();) {
     uint8_t lead = (uint8_t)text[i];
-    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = lead < 0x80             ? 0
+                : (lead & 0xE0) == 0xC0 ? 1
+                : (lead & 0xF0) == 0xE0 ? 2
+                : (lead & 0xF8) == 0xF0 ? 3
+                                        : -1;
     if (extra < 0 || i + extra >= text.size()) return false;
     uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
     for (int k = 1; k <= extra; ++k) {
@@ -149,9 +154,17 @@ bool DecodeVersionInfo(const Bytes& data, VersionInfo* info, std::string* error)
   if (root.valueLength < FixedInfoSize || r.U32(fixed) != FixedInfoSignature || !r.ok)
     return *error = "the version resource has no fixed file information", false;
   *info = VersionInfo();
-  uint32_t* fields[] = {&info->fileVersionMS, &info->fileVersionLS, &info->productVersionMS, &info->productVersionLS,
-                        &info->flagsMask,     &info->flags,         &info->os,               &info->type,
-                        &info->subtype,       &info->dateMS,        &info->dateLS};
+  uint32_t* fields[] = {&info->fileVersionMS,
+                        &info->fileVersionLS,
+                        &info->productVersionMS,
+                        &info->productVersionLS,
+                        &info->flagsMask,
+                        &info->flags,
+                        &info->os,
+                        &info->type,
+                        &info->subtype,
+                        &info->dateMS,
+                        &info->dateLS};
   for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) *fields[i] = r.U32(fixed + 8 + 4 * i);
   for (const Block& part : root.children) {
     if (KeyIs(part, "StringFileInfo")) {

@@ -8,7 +8,7 @@
 #include "tools/builder/builder.h"
 
 struct VersionStringTable {
-  uint16_t language = 0x409, codePage = 1200;  // US English, UTF-16
+  uint16_t language = 0x409, codePage = 1200;                // US English, UTF-16
   std::vector<std::pair<std::string, std::string>> strings;  // name and value, UTF-8
 };
 

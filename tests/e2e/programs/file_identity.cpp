@@ -54,8 +54,8 @@ void PrintVersion(const wchar_t* path) {
   WORD* translation;
   if (!query(data, L"\\VarFileInfo\\Translation", (void**)&translation, &length) || length < 4) return;
   printf("translation %04X %04X\n", translation[0], translation[1]);
-  const wchar_t* names[] = {L"CompanyName",     L"FileDescription",  L"FileVersion", L"InternalName",
-                            L"LegalCopyright",  L"OriginalFilename", L"ProductName", L"ProductVersion"};
+  const wchar_t* names[] = {L"CompanyName",    L"FileDescription",  L"FileVersion", L"InternalName",
+                            L"LegalCopyright", L"OriginalFilename", L"ProductName", L"ProductVersion"};
   for (const wchar_t* name : names) {
     wchar_t key[128];
     wsprintfW(key, L"\\StringFileInfo\\%04X%04X\\%s", translation[0], translation[1], name);
@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
     PrintIcon(label, (HICON)LoadImageW(file, MAKEINTRESOURCEW(800), IMAGE_ICON, size, size, 0));
   }
 
-  ChecksumFunction checksum = (ChecksumFunction)(void*)GetProcAddress(LoadLibraryA("imagehlp.dll"), "MapFileAndCheckSumA");
+  ChecksumFunction checksum =
+      (ChecksumFunction)(void*)GetProcAddress(LoadLibraryA("imagehlp.dll"), "MapFileAndCheckSumA");
   DWORD header = 0, computed = 0;
   if (checksum && checksum(argv[1], &header, &computed) == 0) printf("checksum %08lX %08lX\n", header, computed);
   fflush(stdout);
