@@ -21,7 +21,6 @@
 #include "state/run_state.h"
 #include "shell/actions.h"
 #include "shell/shortcuts.h"
-#include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
 
 static bool FolderExists(const char* path) {
@@ -102,7 +101,11 @@ bool PrepareRun() {
 
 void RunInstall() {
   if (!PrepareRun()) return;
-  while (InstallNextEntry() == 1) PumpWizardMessages(false);
+  // Between entries as while reading: through the stream layer's hook, which handles the waiting
+  // messages a few dozen times a second. After every entry, a run of small files would spend a
+  // tenth of its time asking for messages (a server call and a yield each under Wine).
+  while (InstallNextEntry() == 1)
+    if (g_stream.pumpMessages) g_stream.pumpMessages();
   FinishRun();
 }
 
