@@ -47,99 +47,114 @@ enum KeyLineKind : uint8_t {
   KeyVendor,   // the key and everything below it pass, though a shorter line refuses them
   KeyService,  // as KeyVendor, when the service named by the last component belongs to the group
 };
+// The keys many lines lie below, written once.
+enum KeyParent : uint8_t { ParentNone, ParentControlSet, ParentVersion, ParentNtVersion };
+static const char* const KeyParents[] = {
+    "",
+    "System\\CurrentControlSet",
+    "Software\\Microsoft\\Windows\\CurrentVersion",
+    "Software\\Microsoft\\Windows NT\\CurrentVersion",
+};
 struct KeyLine {
   uint8_t scopes;
   uint8_t kind;
-  const char* path;  // components separated by "\", "<name>" standing for any one
+  uint8_t parent;
+  const char* path;  // below the parent: components separated by "\", "<name>" standing for any one
 };
 constexpr uint8_t ScopeSoftware = ScopeMachine | ScopeUser;
 
 // One line per family. The longest line that matches a key decides; of two as long, the refusal.
 static const KeyLine KeyLines[] = {
     // The system's hives, whole.
-    {ScopeMachine, KeyTree, "SAM"},
-    {ScopeMachine, KeyTree, "Security"},
-    {ScopeMachine, KeyTree, "Hardware"},
-    {ScopeMachine, KeyTree, "BCD00000000"},
+    {ScopeMachine, KeyTree, ParentNone, "SAM"},
+    {ScopeMachine, KeyTree, ParentNone, "Security"},
+    {ScopeMachine, KeyTree, ParentNone, "Hardware"},
+    {ScopeMachine, KeyTree, ParentNone, "BCD00000000"},
     // Everything below System, but for the families a vendor may own.
-    {ScopeMachine, KeyTree, "System"},
-    {ScopeMachine, KeyService, "System\\CurrentControlSet\\Services\\<name>"},
-    {ScopeMachine, KeyVendor, "System\\CurrentControlSet\\Services\\EventLog\\<name>\\<name>"},
-    {ScopeMachine, KeyVendor, "System\\CurrentControlSet\\Control\\Print\\Monitors\\<name>"},
-    {ScopeMachine, KeyVendor, "System\\CurrentControlSet\\Control\\SafeBoot\\Minimal\\<name>"},
-    {ScopeMachine, KeyVendor, "System\\CurrentControlSet\\Control\\SafeBoot\\Network\\<name>"},
+    {ScopeMachine, KeyTree, ParentNone, "System"},
+    {ScopeMachine, KeyService, ParentControlSet, "Services\\<name>"},
+    {ScopeMachine, KeyVendor, ParentControlSet, "Services\\EventLog\\<name>\\<name>"},
+    {ScopeMachine, KeyVendor, ParentControlSet, "Control\\Print\\Monitors\\<name>"},
+    {ScopeMachine, KeyVendor, ParentControlSet, "Control\\SafeBoot\\Minimal\\<name>"},
+    {ScopeMachine, KeyVendor, ParentControlSet, "Control\\SafeBoot\\Network\\<name>"},
     // Keys that hold the system's own settings, or whole families of other programs' keys:
     // never removed as a whole; a vendor's key below them may be.
-    {ScopeSoftware, KeyWhole, "Software\\Clients"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft"},
-    {ScopeSoftware, KeyWhole, "Software\\Policies"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows NT"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows NT\\CurrentVersion"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion\\Run"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion\\RunServices"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion\\RunServicesOnce"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion\\Policies"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion\\Installer"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts"},
-    {ScopeSoftware, KeyWhole, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"},
-    {ScopeSoftware, KeyWhole, "Control Panel\\Desktop"},
-    {ScopeSoftware, KeyWhole, "Control Panel\\International"},
+    {ScopeSoftware, KeyWhole, ParentNone, "Software\\Clients"},
+    {ScopeSoftware, KeyWhole, ParentNone, "Software\\Microsoft"},
+    {ScopeSoftware, KeyWhole, ParentNone, "Software\\Policies"},
+    {ScopeSoftware, KeyWhole, ParentNone, "Software\\Microsoft\\Windows"},
+    {ScopeSoftware, KeyWhole, ParentNone, "Software\\Microsoft\\Windows NT"},
+    {ScopeSoftware, KeyWhole, ParentVersion, ""},
+    {ScopeSoftware, KeyWhole, ParentNtVersion, ""},
+    {ScopeSoftware, KeyWhole, ParentVersion, "Uninstall"},
+    {ScopeSoftware, KeyWhole, ParentVersion, "Run"},
+    {ScopeSoftware, KeyWhole, ParentVersion, "RunOnce"},
+    {ScopeSoftware, KeyWhole, ParentVersion, "RunServices"},
+    {ScopeSoftware, KeyWhole, ParentVersion, "RunServicesOnce"},
+    {ScopeSoftware, KeyWhole, ParentVersion, "App Paths"},
+    {ScopeSoftware, KeyWhole, ParentVersion, "Explorer"},
+    {ScopeSoftware, KeyWhole, ParentVersion, "Explorer\\Shell Folders"},
+    {ScopeSoftware, KeyWhole, ParentVersion, "Explorer\\User Shell Folders"},
+    {ScopeSoftware, KeyWhole, ParentVersion, "Shell Extensions"},
+    {ScopeSoftware, KeyWhole, ParentVersion, "SharedDLLs"},
+    {ScopeSoftware, KeyWhole, ParentVersion, "Policies"},
+    {ScopeSoftware, KeyWhole, ParentVersion, "Installer"},
+    {ScopeSoftware, KeyWhole, ParentVersion, "Fonts"},
+    {ScopeSoftware, KeyWhole, ParentNtVersion, "Fonts"},
+    {ScopeSoftware, KeyWhole, ParentNone, "Control Panel\\Desktop"},
+    {ScopeSoftware, KeyWhole, ParentNone, "Control Panel\\International"},
     // Families where any key is the system's: what starts programs, who may log on, keys.
-    {ScopeSoftware, KeyTree, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options"},
-    {ScopeSoftware, KeyTree, "Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList"},
-    {ScopeSoftware, KeyTree, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon"},
-    {ScopeSoftware, KeyTree, "Software\\Microsoft\\Cryptography"},
-    {ScopeSoftware, KeyTree, "Software\\Microsoft\\.NETFramework"},
+    {ScopeSoftware, KeyTree, ParentNtVersion, "Image File Execution Options"},
+    {ScopeSoftware, KeyTree, ParentNtVersion, "ProfileList"},
+    {ScopeSoftware, KeyTree, ParentNtVersion, "Winlogon"},
+    {ScopeSoftware, KeyTree, ParentNone, "Software\\Microsoft\\Cryptography"},
+    {ScopeSoftware, KeyTree, ParentNone, "Software\\Microsoft\\.NETFramework"},
     // The classes the system itself opens files, folders and programs with.
-    {ScopeClasses, KeyTree, "exefile"},
-    {ScopeClasses, KeyTree, ".exe"},
-    {ScopeClasses, KeyTree, ".com"},
-    {ScopeClasses, KeyTree, ".bat"},
-    {ScopeClasses, KeyTree, ".cmd"},
-    {ScopeClasses, KeyTree, ".lnk"},
-    {ScopeClasses, KeyTree, "batfile"},
-    {ScopeClasses, KeyTree, "cmdfile"},
-    {ScopeClasses, KeyTree, "comfile"},
-    {ScopeClasses, KeyTree, "lnkfile"},
-    {ScopeClasses, KeyTree, "Directory"},
-    {ScopeClasses, KeyTree, "Folder"},
-    {ScopeClasses, KeyTree, "Drive"},
-    {ScopeClasses, KeyTree, "*"},
-    {ScopeClasses, KeyTree, "AllFilesystemObjects"},
-    {ScopeClasses, KeyTree, "Installer"},
+    {ScopeClasses, KeyTree, ParentNone, "exefile"},
+    {ScopeClasses, KeyTree, ParentNone, ".exe"},
+    {ScopeClasses, KeyTree, ParentNone, ".com"},
+    {ScopeClasses, KeyTree, ParentNone, ".bat"},
+    {ScopeClasses, KeyTree, ParentNone, ".cmd"},
+    {ScopeClasses, KeyTree, ParentNone, ".lnk"},
+    {ScopeClasses, KeyTree, ParentNone, "batfile"},
+    {ScopeClasses, KeyTree, ParentNone, "cmdfile"},
+    {ScopeClasses, KeyTree, ParentNone, "comfile"},
+    {ScopeClasses, KeyTree, ParentNone, "lnkfile"},
+    {ScopeClasses, KeyTree, ParentNone, "Directory"},
+    {ScopeClasses, KeyTree, ParentNone, "Folder"},
+    {ScopeClasses, KeyTree, ParentNone, "Drive"},
+    {ScopeClasses, KeyTree, ParentNone, "*"},
+    {ScopeClasses, KeyTree, ParentNone, "AllFilesystemObjects"},
+    {ScopeClasses, KeyTree, ParentNone, "Installer"},
     // Every program's classes: a vendor's own CLSID, interface, type library or AppID below passes.
-    {ScopeClasses, KeyWhole, "CLSID"},
-    {ScopeClasses, KeyWhole, "Interface"},
-    {ScopeClasses, KeyWhole, "TypeLib"},
-    {ScopeClasses, KeyWhole, "AppID"},
+    {ScopeClasses, KeyWhole, ParentNone, "CLSID"},
+    {ScopeClasses, KeyWhole, ParentNone, "Interface"},
+    {ScopeClasses, KeyWhole, ParentNone, "TypeLib"},
+    {ScopeClasses, KeyWhole, ParentNone, "AppID"},
 };
+
+// Matches the components of text against the form's from *n on; false at the first that differs.
+static bool MatchParts(const char* text, const KeyForm& form, uint32_t* n) {
+  for (const char* p = text; *p;) {
+    const char* end = p;
+    while (*end && *end != '\\') end++;
+    if (*n >= form.count || *n >= FormParts) return false;
+    CountedText pattern = {p, (uint32_t)(end - p)};
+    if (!SameNameNoCase(pattern.text, pattern.length, "<name>", 6) &&
+        !SameNameNoCase(form.parts[*n].text, form.parts[*n].length, pattern.text, pattern.length))
+      return false;
+    ++*n;
+    p = *end ? end + 1 : end;
+  }
+  return true;
+}
 
 // The number of components of a line when it matches the key (0 when it does not).
 static uint32_t MatchLength(const KeyLine& line, const KeyForm& form) {
-  if (!(line.scopes & form.scope)) return 0;
   uint32_t n = 0;
-  const char* p = line.path;
-  while (*p) {
-    const char* end = p;
-    while (*end && *end != '\\') end++;
-    if (n >= form.count || n >= FormParts) return 0;
-    CountedText pattern = {p, (uint32_t)(end - p)};
-    if (!SameNameNoCase(pattern.text, pattern.length, "<name>", 6) &&
-        !SameNameNoCase(form.parts[n].text, form.parts[n].length, pattern.text, pattern.length))
-      return 0;
-    n++;
-    p = *end ? end + 1 : end;
-  }
+  if (!(line.scopes & form.scope) || !MatchParts(KeyParents[line.parent], form, &n) ||
+      !MatchParts(line.path, form, &n))
+    return 0;
   if (line.kind == KeyWhole && n != form.count) return 0;
   return n;
 }
@@ -152,8 +167,9 @@ static void DescribeLine(KeyCheck* check, const KeyLine& line) {
   const char* extent = line.kind == KeyWhole  ? " as a whole"
                        : line.kind == KeyTree ? " and everything below it"
                                               : " only for a service of this group";
-  FormatArg args[] = {TextArg(ScopeName(line.scopes)), TextArg(line.path), TextArg(extent)};
-  FormatText(check->family, sizeof check->family, "%s\\%s%s", args, 3);
+  FormatArg args[] = {TextArg(ScopeName(line.scopes)), TextArg(KeyParents[line.parent]),
+                      TextArg(line.parent && line.path[0] ? "\\" : ""), TextArg(line.path), TextArg(extent)};
+  FormatText(check->family, sizeof check->family, "%s\\%s%s%s%s", args, 5);
 }
 
 // The key's components into form; a rule when the key is out of shape.
