@@ -14,31 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "common/checksum.h"
+#include "tests/host/scratch_dir.h"
 #include "tools/builder/builder.h"
 
 using nlohmann::json;
 
 namespace {
-
-// A fresh folder under the system's temporary folder, removed with its contents at the end.
-struct ScratchDir {
-  std::string path;
-  ScratchDir() {
-    char pattern[] = "/tmp/builder_test_XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~ScratchDir() { system(("rm -rf '" + path + "'").c_str()); }
-  std::string Write(const std::string& name, const std::string& content) const {
-    std::string full = path + "/" + name;
-    size_t slash = full.find_last_of('/');
-    system(("mkdir -p '" + full.substr(0, slash) + "'").c_str());
-    std::ofstream(full, std::ios::binary) << content;
-    return full;
-  }
-  std::string Write(const std::string& name, const Bytes& content) const {
-    return Write(name, std::string(content.begin(), content.end()));
-  }
-};
 
 uint32_t U32At(const Bytes& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
@@ -630,6 +611,57 @@ TEST(BuilderPackage, DumpShowsEveryRecord) {
   EXPECT_FALSE(DumpSetupFile(dir.path + "/cut.exe", &out, &error));
   EXPECT_NE(out.find("ChunkFileList"), std::string::npos) << "the chunk table is shown all the same";
   EXPECT_NE(out.find("loader refuses"), std::string::npos) << out;
+}
+
+// A signed setup file: what follows the data stream is named for what it is, and is not counted
+// as data.
+TEST(BuilderPackage, DumpTellsBytesAfterTheDataStreamFromData) {
+  ScratchDir dir;
+  // A stub of PE headers alone (PE32, 16 directories), 0x200 bytes.
+  Bytes stub(0x200, 0);
+  stub[0] = 'M';
+  stub[1] = 'Z';
+  stub[0x3C] = 0x80;
+  memcpy(&stub[0x80], "PE\0\0", 4);
+  stub[0x80 + 20] = 224;
+  stub[0x98] = 0x0B;
+  stub[0x99] = 0x01;
+  stub[0x98 + 92] = 16;
+  const size_t entry = 0x98 + 96 + 4 * 8;
+  json manifest = {{"product", "Signed"}, {"backgrounds", json::array()}, {"files", {{{"text", "x"}, {"name", "x.txt"}}}}};
+  std::string error, out, output = dir.path + "/setup.exe";
+  ASSERT_TRUE(BuildSetupFile(manifest, dir.path, dir.Write("stub.exe", stub), output, &error)) << error;
+  ASSERT_TRUE(DumpSetupFile(output, &out, &error)) << error;
+  size_t l0 = out.find("  L0 ");
+  ASSERT_NE(l0, std::string::npos) << out;
+  const std::string dataLine = out.substr(l0, out.find('\n', l0) - l0 + 1);
+  Bytes file = ReadFile(output);
+  uint32_t unsignedSize = (uint32_t)file.size(), table = (unsigned)(unsignedSize + 7) & ~7u;
+  struct Case {
+    const char* label;
+    bool entrySet;
+    const char* expected;
+  } cases[] = {
+      {"signed", true, "after the data stream: 1000 bytes that are not package data (%u bytes of padding, then a "
+                       "certificate table of %u bytes at offset %u: the file is signed)"},
+      {"bytes without a table", false, "after the data stream: 1000 bytes that are not package data\n"},
+  };
+  for (const Case& c : cases) {
+    Bytes appended = file;
+    appended.resize(unsignedSize + 1000, 0x30);
+    uint32_t tableSize = unsignedSize + 1000 - table;
+    if (c.entrySet) {
+      memcpy(&appended[entry], &table, 4);
+      memcpy(&appended[entry + 4], &tableSize, 4);
+    }
+    std::string path = dir.Write("signed.exe", appended);
+    out.clear();
+    ASSERT_TRUE(DumpSetupFile(path, &out, &error)) << c.label << error;
+    char expected[300];
+    snprintf(expected, sizeof expected, c.expected, table - unsignedSize, tableSize, table);
+    EXPECT_NE(out.find(expected), std::string::npos) << c.label << "\n" << out;
+    EXPECT_NE(out.find(dataLine), std::string::npos) << c.label << ": the data as without them\n" << out;
+  }
 }
 
 TEST(BuilderPackage, CommandLineExitCodesAndMessages) {
