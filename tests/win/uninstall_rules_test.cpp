@@ -62,7 +62,8 @@ struct Group {
   std::string displayName, dirRegKey, dirRegValue, iniFile, iniSection, iniKey;
 };
 
-std::vector<uint8_t> DataOf(const Group& group) {
+// The data of a group that the installer wrote with the uninstaller at uninstallerPath.
+std::vector<uint8_t> DataOf(const Group& group, const std::string& uninstallerPath) {
   std::vector<uint8_t> files, data;
   PutU32(files, (uint32_t)group.files.size());
   for (const auto& [directory, name] : group.files) {
@@ -82,6 +83,9 @@ std::vector<uint8_t> DataOf(const Group& group) {
     }
     Append(data, Chunk(UninstallShortcutList, 0, links));
   }
+  std::vector<uint8_t> place;
+  PutCounted(place, uninstallerPath);
+  Append(data, Chunk(UninstallerPathChunk, 0, place));
   std::vector<uint8_t> keys;
   PutU32(keys, (uint32_t)group.keys.size());
   for (const auto& [root, key] : group.keys) {
@@ -104,12 +108,14 @@ std::vector<uint8_t> DataOf(const Group& group) {
   return data;
 }
 
-// The uninstaller's view of one group; own folder: the scratch folder.
+// The uninstaller's view of one group, run from ownFolder where the installer put it.
 class Uninstaller {
  public:
-  Uninstaller(const Group& group, const std::string& ownFolder) : bytes_(DataOf(group)) {
+  Uninstaller(const Group& group, const std::string& ownFolder)
+      : bytes_(DataOf(group, ownFolder + "\\uninstall.exe")) {
     g_uninstall = UninstallState{};
     lstrcpyA(g_uninstall.ownFolder, (ownFolder + "\\").c_str());
+    lstrcpyA(g_uninstall.ownPath, (ownFolder + "\\uninstall.exe").c_str());
     data_ = new UninstallData;
     EXPECT_EQ(ParseUninstallData(bytes_.data(), (uint32_t)bytes_.size(), 0, FirstCandidateOnly, data_, nullptr),
               UninstallDataOk);
