@@ -145,33 +145,31 @@ std::string ReadLog(const std::string& path) {
 
 }  // namespace
 
-TEST(UninstallRules, SystemFoldersOfBothViewsAndTheirOtherNames) {
+// What both builds name; the folders of the other view are in uninstall_rules_x86_test.cpp and
+// uninstall_rules_x64_test.cpp.
+TEST(UninstallRules, SystemFoldersAndTheirOtherNames) {
   ReadSystemFolders();
   std::string windows = WindowsFolder(), users = "C:\\users";
   for (const std::string& folder :
-       {windows, SystemFolder(), windows + "\\Sysnative", windows + "\\SysWOW64", ShellFolder(CSIDL_PROGRAM_FILES),
+       {windows, SystemFolder(), windows + "\\SysWOW64", ShellFolder(CSIDL_PROGRAM_FILES),
         ShellFolder(CSIDL_PROGRAM_FILES_COMMON), users, users + "\\All Users", std::string("C:\\Documents and Settings"),
         ShellFolder(CSIDL_PROGRAMS), ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY), std::string("C:\\")}) {
     EXPECT_TRUE(IsSystemFolder(folder.c_str())) << folder;
     EXPECT_TRUE(IsSystemFolder((folder + "\\").c_str())) << folder;
   }
   // Below them, as below System32, a vendor's files and folders pass.
-  for (const std::string& below : {windows + "\\Sysnative\\tovik.dll", windows + "\\SysWOW64\\Tovik",
-                                   users + "\\Public\\Tovik", ShellFolder(CSIDL_PROGRAM_FILES) + "\\Tovik"})
+  for (const std::string& below : {windows + "\\SysWOW64\\Tovik", users + "\\Public\\Tovik",
+                                   ShellFolder(CSIDL_PROGRAM_FILES) + "\\Tovik"})
     EXPECT_FALSE(IsSystemFolder(below.c_str())) << below;
 }
 
 TEST(UninstallRules, LettersBeyondAsciiInTheOtherCase) {
   if (GetACP() != 1252) GTEST_SKIP() << "the test's letters are of code page 1252, this is " << GetACP();
-  // The 32-bit uninstaller reads the 64-bit Program Files folder from the environment first.
-  SetEnvironmentVariableA("ProgramW6432", "C:\\Tovik Progr\xE4mme");
-  ReadSystemFolders();
-  SetEnvironmentVariableA("ProgramW6432", NULL);
-  EXPECT_TRUE(IsSystemFolder("C:\\TOVIK PROGR\xC4MME"));
-  EXPECT_TRUE(IsSystemFolder("c:\\tovik progr\xE4mme"));
-  EXPECT_FALSE(IsSystemFolder("C:\\TOVIK PROGRAMME"));
   EXPECT_TRUE(SameNameNoCase("\xC9t\xE9", 3, "\xE9T\xC9", 3));
+  EXPECT_TRUE(SamePathNoCase("C:\\Progr\xC4mme", "c:\\PROGR\xE4MME"));
+  EXPECT_FALSE(SamePathNoCase("C:\\Progr\xC4mme", "C:\\Programme"));
   EXPECT_TRUE(IsAtOrBelow("C:\\\xC9T\xC9\\Tovik", "c:\\\xE9t\xE9"));
+  EXPECT_TRUE(IsAtOrBelow("C:\\\xC9T\xC9", "c:\\\xE9t\xE9\\"));
   EXPECT_FALSE(IsAtOrBelow("C:\\\xC9T\xC9S\\Tovik", "c:\\\xE9t\xE9"));
 }
 
@@ -211,8 +209,8 @@ TEST(UninstallRules, EveryRecordIsCheckedBeforeAnythingIsRemoved) {
     void (*change)(Group*);
     const char* reason;
   } cases[] = {
-      {"the folder of Windows' own 64-bit programs",
-       [](Group* g) { g->files = {{WindowsFolder(), "Sysnative"}}; },
+      {"the 32-bit system folder of 64-bit Windows",
+       [](Group* g) { g->files = {{WindowsFolder(), "SysWOW64"}}; },
        "group 1, file record 1: it names a system folder"},
       {"the users' folder by its junction",
        [](Group* g) { g->files = {{"C:", "Documents and Settings"}}; }, "it names a system folder"},
