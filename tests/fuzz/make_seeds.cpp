@@ -2,8 +2,8 @@
 // packages the builder writes (so that the fuzzer starts from real chunk chains),
 // FOLDER/command_line_fuzz with command lines that reach every value reader, the quoted and the
 // bare form, options written together, and a value longer than its buffer,
-// FOLDER/uninstall_data_fuzz with installed uninstallers' data of every record kind (alone, after
-// a 64-bit program image with a certificate table, and as two groups), and
+// FOLDER/uninstall_data_fuzz with installed uninstallers' data of every record and chunk kind
+// (alone, after a 64-bit program image with a certificate table, and as two groups), and
 // FOLDER/record_rules_fuzz with records that each rule accepts and refuses. Each seed is read
 // back as its target reads it, so that a seed that no longer reads what it was written for
 // fails here instead of quietly seeding nothing.
@@ -159,6 +159,9 @@ static Bytes EveryRecordGroup(const std::string& product) {
   AppendCountedString(&links, "C:\\Users\\Public\\Desktop");
   AppendCountedString(&links, product + ".pif");
   AppendStoredChunk(&group, UninstallShortcutList, links);
+  Bytes place;
+  AppendCountedString(&place, "C:\\Program Files\\" + product + "\\uninstall.exe");
+  AppendStoredChunk(&group, UninstallerPathChunk, place);
   Bytes keys;
   const std::pair<uint32_t, std::string> registryKeys[] = {
       {0x80000001u, "Software\\" + product},
@@ -239,7 +242,7 @@ static int UninstallDataSeeds(const std::string& folder) {
     uint32_t start = ProgramImageLength(seed.file.data(), size);
     int result = ParseUninstallData(seed.file.data(), size, start, FirstCandidateOnly, &data, nullptr);
     if (result != UninstallDataOk || data.groupCount != seed.groups || data.dataStart != seed.dataStart ||
-        !data.groups[0].product.present) {
+        !data.groups[0].product.present || !data.groups[0].hasUninstallerPath) {
       fprintf(stderr, "make_seeds: uninstall data seed %s does not read back (%s)\n", seed.name,
               UninstallDataErrorText(result));
       return -1;
