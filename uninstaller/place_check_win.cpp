@@ -50,7 +50,8 @@ bool CheckOwnPlace(const UninstallData& data, int g, char* reason, size_t capaci
     CopyTextPart(named, sizeof named, group.uninstallerPath.text, group.uninstallerPath.length);
     char normal[UninstallPathCapacity];
     NormalisePath(normal, named);
-    if (group.uninstallerPath.length < UninstallPathCapacity && SamePathNoCase(normal, g_uninstall.ownPath)) return true;
+    if (group.uninstallerPath.length < UninstallPathCapacity && SamePathNoCase(normal, g_uninstall.ownPath))
+      return true;
     FormatArg args[] = {NumberArg(g + 1), TextArg(named)};
     FormatText(reason, capacity,
                "group %d: its data names the uninstaller %s, not this copy (a copy elsewhere, or an install "

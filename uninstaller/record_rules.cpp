@@ -20,7 +20,8 @@ const char* RecordRuleText(int rule) {
       return "the registry key has fewer than two components (a hive, Software or the class root as a whole)";
     case RuleSystemKey: return "the registry key belongs to the system";
     case RuleShareAlias:
-      return "the path passes through an administrative share (\\\\host\\C$, \\\\host\\ADMIN$) or the redirector's form (\\\\;...)";
+      return "the path passes through an administrative share (\\\\host\\C$, \\\\host\\ADMIN$) or the "
+             "redirector's form (\\\\;...)";
     case RuleDriveRelative: return "the folder is drive-relative (a drive letter without a backslash)";
     case RuleNotALink: return "the shortcut's name does not end in .lnk, .pif or .url";
     case RuleSystemFolder: return "it names a system folder";

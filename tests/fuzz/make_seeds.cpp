@@ -234,7 +234,9 @@ static int UninstallDataSeeds(const std::string& folder) {
     const Bytes& file;
     int groups;
     uint32_t dataStart;
-  } seeds[] = {{"every_record", alone, 1, 0}, {"after_program", after, 1, (uint32_t)program.size()}, {"two_groups", two, 2, 0}};
+  } seeds[] = {{"every_record", alone, 1, 0},
+               {"after_program", after, 1, (uint32_t)program.size()},
+               {"two_groups", two, 2, 0}};
   static UninstallData data;
   int written = 0;
   for (const auto& seed : seeds) {
@@ -298,7 +300,8 @@ static int RecordRuleSeeds(const std::string& folder) {
     KeyContext context = {ServiceAnswer, nullptr, nullptr};
     s_serviceIsOurs = seed.choices & 4;
     int fileRule = ResolveFileRecord(path, sizeof path, "C:\\Program Files\\Product\\", item);
-    int keyRule = CheckRegistryKey(0x80000000u + (seed.choices & 3), {f[5].data(), (uint32_t)f[5].size()}, &context, &check);
+    CountedText key = {f[5].data(), (uint32_t)f[5].size()};
+    int keyRule = CheckRegistryKey(0x80000000u + (seed.choices & 3), key, &context, &check);
     if (fileRule != seed.fileRule || keyRule != seed.keyRule) {
       fprintf(stderr, "make_seeds: record rules seed %s reads as file rule %d, key rule %d\n", seed.name, fileRule,
               keyRule);

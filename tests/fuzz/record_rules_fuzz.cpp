@@ -108,7 +108,8 @@ void CheckFileRecord(const std::string& directory, const std::string& name) {
   if (ResolveFileRecord(path, sizeof path, OwnFolder, item) != RuleOk) return;
   ExpectPath(path);
   bool relative = !directory.empty() && directory[0] == '.';
-  if (relative && strncmp(path, OwnFolder, strlen(OwnFolder) - 1) != 0) Broken("a relative record stays below the own folder", path);
+  if (relative && strncmp(path, OwnFolder, strlen(OwnFolder) - 1) != 0)
+    Broken("a relative record stays below the own folder", path);
 }
 
 void CheckShortcut(const std::string& linkFolder, const std::string& savedFolder, const std::string& name) {

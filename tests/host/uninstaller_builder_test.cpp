@@ -151,7 +151,8 @@ TEST(UninstallerBuilder, ShortcutNamesAreLinks) {
   for (const char* name : {"A.lnk", "B.PIF", "Site.url"}) {
     json manifest = {{"product", "Links"},
                      {"backgrounds", json::array()},
-                     {"files", {{{"text", "a"}, {"name", "a.txt"}, {"menuShortcutName", name}, {"desktopShortcutName", name}}}}};
+                     {"files",
+                      {{{"text", "a"}, {"name", "a.txt"}, {"menuShortcutName", name}, {"desktopShortcutName", name}}}}};
     BuiltPackage built;
     std::string error;
     EXPECT_TRUE(BuildPackage(manifest, ".", &built, &error)) << name << ": " << error;

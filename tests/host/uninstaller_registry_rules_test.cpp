@@ -15,7 +15,9 @@ constexpr uint32_t Hkcr = 0x80000000, Hkcu = 0x80000001, Hklm = 0x80000002, Hku 
 CountedText Counted(const std::string& s) { return CountedText{s.data(), (uint32_t)s.size()}; }
 
 // The stand-in: the services named "Vendor..." belong to the group.
-bool VendorServices(const KeyContext&, CountedText name) { return std::string(name.text, name.length).rfind("Vendor", 0) == 0; }
+bool VendorServices(const KeyContext&, CountedText name) {
+  return std::string(name.text, name.length).rfind("Vendor", 0) == 0;
+}
 
 struct KeyCase {
   uint32_t root;

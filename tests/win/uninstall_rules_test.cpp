@@ -152,7 +152,8 @@ TEST(UninstallRules, SystemFoldersAndTheirOtherNames) {
   std::string windows = WindowsFolder(), users = "C:\\users";
   for (const std::string& folder :
        {windows, SystemFolder(), windows + "\\SysWOW64", ShellFolder(CSIDL_PROGRAM_FILES),
-        ShellFolder(CSIDL_PROGRAM_FILES_COMMON), users, users + "\\All Users", std::string("C:\\Documents and Settings"),
+        ShellFolder(CSIDL_PROGRAM_FILES_COMMON), users, users + "\\All Users",
+        std::string("C:\\Documents and Settings"),
         ShellFolder(CSIDL_PROGRAMS), ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY), std::string("C:\\")}) {
     EXPECT_TRUE(IsSystemFolder(folder.c_str())) << folder;
     EXPECT_TRUE(IsSystemFolder((folder + "\\").c_str())) << folder;
@@ -181,7 +182,8 @@ TEST(UninstallRules, ShortcutPlaces) {
     EXPECT_TRUE(IsInShortcutPlace(place.c_str())) << place;
     EXPECT_TRUE(IsInShortcutPlace((place + "\\Tovik\\Tools").c_str())) << place;
   }
-  for (const std::string& other : {SystemFolder(), WindowsFolder(), ShellFolder(CSIDL_PERSONAL), ShellFolder(CSIDL_APPDATA),
+  for (const std::string& other : {SystemFolder(), WindowsFolder(), ShellFolder(CSIDL_PERSONAL),
+                                   ShellFolder(CSIDL_APPDATA),
                                    ShellFolder(CSIDL_DESKTOPDIRECTORY) + " Tovik", std::string("C:\\")})
     EXPECT_FALSE(IsInShortcutPlace(other.c_str())) << other;
 }
@@ -285,7 +287,8 @@ TEST(UninstallRules, AServiceKeyGoesOnlyWithTheServicesFile) {
   // The system's own services, whatever the group records; one that does not exist (any more)
   // touches nothing.
   group.files = {{SystemFolder(), "spoolsv.exe"}, {SystemFolder() + "\\drivers", "tcpip.sys"}};
-  for (const char* own : {"System\\CurrentControlSet\\Services\\Tcpip", "System\\CurrentControlSet\\Services\\Eventlog"}) {
+  for (const char* own :
+       {"System\\CurrentControlSet\\Services\\Tcpip", "System\\CurrentControlSet\\Services\\Eventlog"}) {
     group.keys = {{0x80000002, own}};
     EXPECT_NE(Uninstaller(group, dir.Path("")).Check(), "") << own;
   }
@@ -360,8 +363,8 @@ TEST(UninstallRules, TheIniFileAsTheInstallerWroteItThenRemoved) {
   RemoveRememberedFolder(Uninstaller(missing, dir.Path("")).Product());
   CloseRunLog();
   std::string text = ReadLog(log);
-  EXPECT_NE(text.find("The remembered folder's INI file is not there: " + WindowsFolder() + "\\tovik_rules_missing.ini"),
-            std::string::npos)
+  std::string missingFile = WindowsFolder() + "\\tovik_rules_missing.ini";
+  EXPECT_NE(text.find("The remembered folder's INI file is not there: " + missingFile), std::string::npos)
       << text;
   EXPECT_NE(text.find("The remembered folder stays in #AppData#\\tovik_rules.ini: its folder is not known here"),
             std::string::npos)
