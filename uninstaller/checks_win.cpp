@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/text.h"
+#include "uninstaller/name_compare.h"
 #include "uninstaller/place_check.h"
 #include "uninstaller/record_rules.h"
 #include "uninstaller/registry_removal.h"
@@ -32,7 +33,7 @@ bool NamesThisProgram(const char* uninstallString) {
   CopyTextPart(path, sizeof path, text, length);
   char normal[UninstallPathCapacity];
   NormalisePath(normal, path);
-  return TextsEqualNoCase(normal, g_uninstall.ownPath) || TextsEqualNoCase(path, g_uninstall.ownPath);
+  return SamePathNoCase(normal, g_uninstall.ownPath) || SamePathNoCase(path, g_uninstall.ownPath);
 }
 
 // "group G, file record N: " and a rule's text, then the text at fault in parentheses. Records
