@@ -27,8 +27,8 @@ OsFacts ClassifyOs(uint32_t platform, uint32_t major, uint32_t minor) {
   return facts;
 }
 
-// The version the system reports to this program (from Windows 8.1 on, as its manifest allows);
-// false when it does not say.
+// The version the system reports to this program: from Windows 8.1 on, never newer than the last
+// one its manifest declares. False when it does not say.
 static bool AskVersion(OSVERSIONINFOA* version) {
   *version = {};
   version->dwOSVersionInfoSize = sizeof *version;
