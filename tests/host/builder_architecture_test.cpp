@@ -1,7 +1,6 @@
 // The builder against the stub's architecture: an uninstaller image of the other architecture
 // is refused; with the 64-bit stub a 32-bit library that registers itself is an error and a
 // 32-bit program file for the system folder a warning.
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/host/scratch_dir.h"
 #include "tools/builder/architecture.h"
 #include "tools/builder/builder.h"
 
@@ -28,21 +28,6 @@ Bytes ImageFor(uint16_t machine) {
   image[133] = (uint8_t)(machine >> 8);
   return image;
 }
-
-struct ScratchDir {
-  std::string path;
-  ScratchDir() {
-    char pattern[] = "/tmp/builder_architecture_XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~ScratchDir() { system(("rm -rf '" + path + "'").c_str()); }
-  std::string Write(const std::string& name, const Bytes& content) const {
-    std::string full = path + "/" + name;
-    system(("mkdir -p '" + full.substr(0, full.find_last_of('/')) + "'").c_str());
-    std::ofstream(full, std::ios::binary).write((const char*)content.data(), (std::streamsize)content.size());
-    return full;
-  }
-};
 
 const Bytes NotAnImage = {'t', 'e', 'x', 't'};
 

@@ -14,31 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "common/checksum.h"
+#include "tests/host/scratch_dir.h"
 #include "tools/builder/builder.h"
+#include "windows_build.h"
 
 using nlohmann::json;
 
 namespace {
-
-// A fresh folder under the system's temporary folder, removed with its contents at the end.
-struct ScratchDir {
-  std::string path;
-  ScratchDir() {
-    char pattern[] = "/tmp/builder_test_XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~ScratchDir() { system(("rm -rf '" + path + "'").c_str()); }
-  std::string Write(const std::string& name, const std::string& content) const {
-    std::string full = path + "/" + name;
-    size_t slash = full.find_last_of('/');
-    system(("mkdir -p '" + full.substr(0, slash) + "'").c_str());
-    std::ofstream(full, std::ios::binary) << content;
-    return full;
-  }
-  std::string Write(const std::string& name, const Bytes& content) const {
-    return Write(name, std::string(content.begin(), content.end()));
-  }
-};
 
 uint32_t U32At(const Bytes& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
@@ -476,18 +458,6 @@ TEST(BuilderPackage, VolumesSplitTheDataStreamAtTheGivenSize) {
   Bytes content = Unpack(&stream[entries[0].fixed.dataOffset + 1], entries[0].fixed.storedLength - 1,
                          stream[entries[0].fixed.dataOffset], entries[0].fixed.size);
   EXPECT_EQ(std::string(content.begin(), content.end()), big);
-}
-
-// The Windows tree: TOVIK_WIN_BUILD, else the one beside the host tree that holds this program
-// (build/host/tests/host/host_tests -> build/win).
-std::string WindowsBuild() {
-  if (const char* named = getenv("TOVIK_WIN_BUILD")) return named;
-  char self[4096];
-  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return "";
-  std::string path(self, (size_t)length);
-  for (int up = 0; up < 4; ++up) path = path.substr(0, path.find_last_of('/'));
-  return path + "/win";
 }
 
 TEST(BuilderPackage, VersionBlockReadFromAProgramsVersionResource) {

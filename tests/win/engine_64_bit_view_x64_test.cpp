@@ -8,6 +8,7 @@
 
 #include "engine/path_macros.h"
 #include "engine/uninstall_records.h"
+#include "tests/win/image_machine.h"
 #include "tests/win/shell_test_support.h"
 
 namespace {
@@ -34,20 +35,6 @@ std::string Expand(const char* text) {
   return out;
 }
 
-// The Machine field of a Windows image.
-WORD MachineOf(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  if (file == INVALID_HANDLE_VALUE) return 0;
-  IMAGE_DOS_HEADER dos = {};
-  WORD machine = 0;
-  DWORD got = 0, gotMachine = 0;
-  bool read = ReadFile(file, &dos, sizeof dos, &got, NULL) && got == sizeof dos &&
-              SetFilePointer(file, dos.e_lfanew + 4, NULL, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-              ReadFile(file, &machine, sizeof machine, &gotMachine, NULL) && gotMachine == sizeof machine;
-  CloseHandle(file);
-  return read ? machine : 0;
-}
-
 }  // namespace
 
 TEST(SixtyFourBitRun, FoldersAreTheSixtyFourBitOnes) {
@@ -59,7 +46,7 @@ TEST(SixtyFourBitRun, FoldersAreTheSixtyFourBitOnes) {
   EXPECT_EQ(Expand("#CommonFiles#"), "C:\\Program Files\\Common Files");
   EXPECT_EQ(lstrcmpiA(Expand("#System#").c_str(), "C:\\windows\\system32"), 0) << Expand("#System#");
   // Not redirected: the system's libraries there are the 64-bit ones.
-  EXPECT_EQ(MachineOf(Expand("#System#\\kernel32.dll")), IMAGE_FILE_MACHINE_AMD64);
+  EXPECT_EQ(ImageMachine(Expand("#System#\\kernel32.dll")), IMAGE_FILE_MACHINE_AMD64);
 }
 
 TEST(SixtyFourBitRun, UninstallEntryIsInTheSixtyFourBitView) {

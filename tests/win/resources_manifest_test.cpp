@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/image_machine.h"
+
 namespace {
 
 // A program of this build tree, by its path below the tree (the tests run from tests\win).
@@ -17,20 +19,6 @@ std::string BuiltProgram(const std::string& below) {
   GetModuleFileNameA(NULL, path, MAX_PATH);
   std::string folder(path);
   return folder.substr(0, folder.rfind('\\') + 1) + "..\\..\\" + below;
-}
-
-// The Machine field of a PE file's header; 0 when it cannot be read.
-WORD MachineOf(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  if (file == INVALID_HANDLE_VALUE) return 0;
-  IMAGE_DOS_HEADER dos = {};
-  WORD machine = 0;
-  DWORD got = 0, gotMachine = 0;
-  bool read = ReadFile(file, &dos, sizeof dos, &got, NULL) && got == sizeof dos &&
-              SetFilePointer(file, dos.e_lfanew + 4, NULL, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-              ReadFile(file, &machine, sizeof machine, &gotMachine, NULL) && gotMachine == sizeof machine;
-  CloseHandle(file);
-  return read ? machine : 0;
 }
 
 std::string EmbeddedManifest(const std::string& path) {
@@ -80,7 +68,7 @@ TEST(ProgramManifest, ArchitectureSupportedVersionsAndDpiAwareness) {
   for (const char* program : {"run\\setup.exe", "uninstaller\\uninstall.exe"}) {
     SCOPED_TRACE(program);
     std::string path = BuiltProgram(program);
-    WORD machine = MachineOf(path);
+    WORD machine = ImageMachine(path);
     ASSERT_EQ(machine, treeMachine) << path;
     const std::string architecture = machine == IMAGE_FILE_MACHINE_AMD64 ? "amd64" : "x86";
     std::string manifest = EmbeddedManifest(path);

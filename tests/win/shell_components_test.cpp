@@ -104,7 +104,9 @@ TEST_F(ComponentTest, TypeLibraryMadeByWidlIsRegistered) {
   std::string path = dir_.Path("types.tlb");
   ASSERT_TRUE(CopyFileA(FixturePath("shell_typelib.tlb").c_str(), path.c_str(), FALSE));
   EXPECT_EQ(RegisterComponent(Component(path, FileStatus::Updated, FileOptions::TypeLibrary), nullptr), 1);
-  std::string registered = RegistryText(HKEY_CLASSES_ROOT, std::string(kTypeLibraryKey) + "\\1.0\\0\\win32", "");
+  // The fixture is made for the test program's architecture, and registered under its system kind.
+  const char* kind = sizeof(void*) == 8 ? "win64" : "win32";
+  std::string registered = RegistryText(HKEY_CLASSES_ROOT, std::string(kTypeLibraryKey) + "\\1.0\\0\\" + kind, "");
   ASSERT_GT(registered.size(), 9u) << registered;
   EXPECT_EQ(lstrcmpiA(registered.substr(registered.size() - 9).c_str(), "types.tlb"), 0) << registered;
 }

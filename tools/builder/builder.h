@@ -194,7 +194,9 @@ struct UninstallGroup {
   std::vector<UninstallFileRecord> files;
   bool hasShortcutList;
   std::vector<UninstallShortcutRecord> shortcuts;
-  std::vector<UninstallBlockChunk> block;  // the chunks after 4661/4662 up to the next group
+  bool hasUninstallerPath;
+  std::string uninstallerPath;             // chunk 4671, written by the installer
+  std::vector<UninstallBlockChunk> block;  // the chunks after 4661/4662/4671 up to the next group
 };
 // Finds the groups of uninstall data in a file's bytes (see uninstall_data.cpp for the method).
 // False with *error when no consistent chain of groups ends in the end marker.

@@ -4,6 +4,7 @@
 // "Registered" to the library's path once the library's handler has let the call go on.
 #include <windows.h>
 
+#include "tests/win/shell_fixtures/registered_value.h"
 #include "tests/win/shell_fixtures/shell_handled.h"
 
 static HMODULE g_module;
@@ -29,12 +30,5 @@ void RaiseOwnException() { RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, null
 extern "C" __declspec(dllexport) HRESULT __stdcall DllRegisterServer() {
   g_exceptionHandled = false;
   RaiseInOwnHandlerFrame();
-  if (!g_exceptionHandled) return E_FAIL;
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(g_module, path, MAX_PATH);
-  HKEY key;
-  if (RegCreateKeyA(HKEY_CURRENT_USER, "Software\\TovikTests\\Server", &key) != ERROR_SUCCESS) return E_FAIL;
-  RegSetValueExA(key, "Registered", 0, REG_SZ, (const BYTE*)path, lstrlenA(path) + 1);
-  RegCloseKey(key);
-  return S_OK;
+  return g_exceptionHandled ? SetRegisteredValue(g_module) : E_FAIL;
 }
