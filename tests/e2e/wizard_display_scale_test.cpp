@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <stdint.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -215,7 +217,8 @@ TEST_P(DisplayScale, EveryPageOfTheDemoAndTheUninstallersWindowAreScaled) {
   ASSERT_TRUE(PollUntil([&] { return PageMark(ui, frame) != 0; }));
   Window next = ui.FindChild(frame, IdNext);
   int shot = 0;
-  // Once the page is painted on the screen: its white page and its bar, which is not white.
+  // Once the page is painted on the screen: its white page and its bar, which is not white. The
+  // artefact is kept as PNG.
   auto screenshot = [&](const std::string& name) {
     std::string path = ArtefactPath("display_scale_" + std::to_string(dpi) + "dpi_" + std::to_string(++shot) + "_" +
                                     name + ".bmp");
@@ -228,6 +231,9 @@ TEST_P(DisplayScale, EveryPageOfTheDemoAndTheUninstallersWindowAreScaled) {
       uint32_t bar = picture.At(client.left + 4, client.bottom - 4);
       return page == 0xFFFFFF && bar != page;
     })) << name << " is not on screen";
+    std::string png = path.substr(0, path.size() - 4) + ".png";
+    EXPECT_EQ(std::system(("convert '" + path + "' '" + png + "'").c_str()), 0);
+    std::filesystem::remove(path);
     return picture;
   };
 
@@ -236,7 +242,8 @@ TEST_P(DisplayScale, EveryPageOfTheDemoAndTheUninstallersWindowAreScaled) {
   Bitmap welcome = screenshot("welcome");
   if (welcome.ok()) {
     ScreenRect client = ui.ClientRect(frame);
-    int side = Scale(layout.pages[PageWelcome].fixed.sideWidth, dpi), paneHeight = Scale(300, dpi);
+    int side = Scale(layout.pages[PageWelcome].fixed.sideWidth, dpi);
+    int paneHeight = Scale(layout.fixed.frameHeight - layout.fixed.barHeight, dpi);
     int left = client.right, top = client.bottom, right = -1, bottom = -1;
     for (int y = client.top; y < client.top + paneHeight; ++y)
       for (int x = client.left; x < client.left + side; ++x)
@@ -319,6 +326,9 @@ TEST_P(DisplayScale, EveryPageOfTheDemoAndTheUninstallersWindowAreScaled) {
   EXPECT_EQ(kept.exitCode, 1602);
   RunResult removed = RunWindows(uninstaller, "/Q", dir, 120);
   EXPECT_EQ(removed.exitCode, 0) << removed.output;
+  // The large file and the setup file made of it need not stay in the prefix.
+  std::filesystem::remove(ToUnixPath(dir + "\\large.bin"));
+  std::filesystem::remove(ToUnixPath(dir + "\\setup.exe"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, DisplayScale, ::testing::Values(120, 144, 192));
@@ -414,6 +424,8 @@ TEST(DisplayScaleScreen, TheBackgroundAndTheTitleFollowThePhysicalScreen) {
   ASSERT_TRUE(ui.Screenshot(path));
   Bitmap picture = ReadBitmap(path);
   ASSERT_TRUE(picture.ok());
+  EXPECT_EQ(std::system(("convert '" + path + "' '" + path.substr(0, path.size() - 4) + ".png'").c_str()), 0);
+  std::filesystem::remove(path);
   // The title's text is white, its shadow black; the frame lies in the middle, below it.
   int rightmost = -1, topmost = picture.height;
   ScreenRect outer = ui.WindowRect(frame);
