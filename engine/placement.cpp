@@ -6,9 +6,9 @@
 
 #include "common/file_ops.h"
 #include "common/memory.h"
+#include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/file_loop.h"
-#include "engine/path_macros.h"
 #include "engine/restart_schedule.h"
 #include "engine/run_report.h"
 #include "package/texts.h"

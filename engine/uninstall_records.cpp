@@ -2,11 +2,12 @@
 // cannot be written is passed over, and the run log says so.
 #include <windows.h>
 
-#include "engine/path_macros.h"
+#include "engine/destination.h"
 #include "engine/uninstall_records.h"
 #include "package/format.h"
 #include "package/store.h"
 #include "package/texts.h"
+#include "places/path_macros.h"
 #include "shell/shortcuts.h"
 #include "state/run_log.h"
 #include "state/run_state.h"

@@ -5,7 +5,6 @@
 
 #include "common/memory.h"
 #include "common/text.h"
-#include "engine/path_macros.h"
 #include "engine/placement.h"
 #include "engine/version_library.h"
 #include "package/messages.h"

@@ -5,8 +5,8 @@
 
 #include "common/memory.h"
 #include "common/text.h"
-#include "engine/path_macros.h"
 #include "package/default_directory.h"
+#include "places/path_macros.h"
 #include "state/run_state.h"
 
 static HKEY RootKeyOf(uint32_t root) {

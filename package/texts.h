@@ -23,5 +23,8 @@ void SelectLanguage(int index);
 // The record after entry (its address plus its recordSize, checked at load time).
 FileEntry* NextFileEntry(FileEntry* entry);
 
+// The index-th string of the entry ("" when the record ends before it).
+const char* FindEntryString(const FileEntry* entry, int index);
+
 // A text field of the current settings record ("" when absent).
 const char* SettingsText(int field);

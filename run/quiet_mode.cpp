@@ -8,7 +8,6 @@
 #include "common/seams.h"
 #include "common/text.h"
 #include "engine/engine_state.h"
-#include "engine/path_macros.h"
 #include "engine/run_driver.h"
 #include "engine/run_outcome.h"
 #include "engine/run_report.h"
@@ -17,10 +16,11 @@
 #include "package/store.h"
 #include "package/text_slots.h"
 #include "package/texts.h"
+#include "places/path_macros.h"
+#include "shell/actions.h"
 #include "state/run_log.h"
 #include "state/run_result.h"
 #include "state/run_state.h"
-#include "shell/actions.h"
 #include "state/wizard_state.h"
 
 static const char* AnswerName(int answer) {

@@ -4,11 +4,12 @@
 #include <shellapi.h>
 
 #include "common/text.h"
+#include "engine/destination.h"
 #include "engine/engine_state.h"
-#include "engine/path_macros.h"
 #include "package/format.h"
 #include "package/store.h"
 #include "package/texts.h"
+#include "places/path_macros.h"
 #include "shell/actions.h"
 #include "shell/programs.h"
 #include "state/run_log.h"

@@ -3,11 +3,13 @@
 #include <shlobj.h>
 
 #include "common/text.h"
-#include "engine/folders.h"
-#include "engine/path_macros.h"
+#include "engine/destination.h"
 #include "engine/uninstall_records.h"
 #include "package/format.h"
 #include "package/texts.h"
+#include "places/folders.h"
+#include "places/path_macros.h"
+#include "places/special_folders.h"
 #include "shell/shortcuts.h"
 #include "state/run_log.h"
 #include "state/run_state.h"

@@ -3,7 +3,7 @@
 #include <richedit.h>
 
 #include "common/text.h"
-#include "engine/path_macros.h"
+#include "places/path_macros.h"
 #include "shell/actions.h"
 #include "wizard/link_registry.h"
 
