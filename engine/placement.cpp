@@ -103,6 +103,17 @@ static void FailDeferred(FileEntry* entry) {
   ForgetPending(entry, true);
 }
 
+// The file a registration reads: a library replaced at restart is still under its temporary name.
+static const char* PathUsed(const FileEntry* entry) {
+  if (entry->status == FileStatus::ReplaceAtRestart) {
+    if (PendingTempOf(entry)) return PendingTempOf(entry);
+    if (g_engine.tempName && g_engine.tempName[0]) return g_engine.tempName;
+  }
+  return g_run.destination;
+}
+
+int RegisterComponent(FileEntry* entry) { return RegisterComponentFile(entry, g_run.destination, PathUsed(entry)); }
+
 static bool IsSelfRegistering(const FileEntry* entry) {
   return (entry->flags & FileFlags::Component) &&
          !(entry->options & (FileOptions::RegistryFile | FileOptions::TypeLibrary));
@@ -122,10 +133,10 @@ static void PlaceDeferredFile(FileEntry* entry) {
     entry->status = FileStatus::ReplaceAtRestart;
   } else {
     bool selfRegistering = IsSelfRegistering(entry) && FileExists(destination);
-    if (selfRegistering) RegisterServer(0);
+    if (selfRegistering) RegisterServer(destination, 0);
     ReplaceNow(entry, pending);
     if (entry->status == FileStatus::CannotReplace) {
-      if (selfRegistering) RegisterServer(1);
+      if (selfRegistering) RegisterServer(destination, 1);
       return FailDeferred(entry);
     }
   }

@@ -3,12 +3,12 @@
 #include <windows.h>
 
 #include "engine/destination.h"
+#include "engine/shortcut_records.h"
 #include "engine/uninstall_records.h"
 #include "package/format.h"
 #include "package/store.h"
 #include "package/texts.h"
 #include "places/path_macros.h"
-#include "shell/shortcuts.h"
 #include "state/run_log.h"
 #include "state/run_state.h"
 

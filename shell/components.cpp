@@ -6,23 +6,12 @@
 #include "common/guarded_call.h"
 #include "common/system_library.h"
 #include "common/text.h"
-#include "engine/engine_state.h"
-#include "shell/actions.h"
 #include "shell/components.h"
 #include "shell/programs.h"
 #include "state/run_log.h"
 #include "state/run_state.h"
 
 typedef HRESULT(WINAPI* LoadTypeLibExFunction)(LPCOLESTR, REGKIND, ITypeLib**);
-
-// The file a registration reads: a library replaced at restart is still under its temporary name.
-static const char* PathUsed(const FileEntry* entry) {
-  if (entry->status == FileStatus::ReplaceAtRestart) {
-    if (PendingTempOf(entry)) return PendingTempOf(entry);
-    if (g_engine.tempName && g_engine.tempName[0]) return g_engine.tempName;
-  }
-  return g_run.destination;
-}
 
 // Arguments: switches, a space, path in double quotes (DestinationCapacity). False when too long.
 static bool QuotedPathArguments(char* output, const char* switches, const char* path) {
@@ -61,20 +50,21 @@ void* OpenRunOnceKey() {
   return NULL;
 }
 
-// A RunOnce value that registers the destination after the restart. 0 when it cannot be written.
-static int DeferRegistration(const char* program, const char* switches, bool selfRegistering) {
+// A RunOnce value that registers destination after the restart. 0 when it cannot be written.
+static int DeferRegistration(const char* destination, const char* program, const char* switches,
+                             bool selfRegistering) {
   HKEY key = (HKEY)OpenRunOnceKey();
   if (!key) {
-    LogLineWithText("Cannot open RunOnce to register %s", g_run.destination);
+    LogLineWithText("Cannot open RunOnce to register %s", destination);
     return 0;
   }
   char programPath[PathCapacity];
   SystemProgramPath(programPath, program, InSystemFolder);
   char arguments[DestinationCapacity];
   char command[DestinationCapacity];
-  if (!QuotedPathArguments(arguments, switches, g_run.destination) ||
+  if (!QuotedPathArguments(arguments, switches, destination) ||
       !BuildCommandLine(command, sizeof command, programPath, arguments)) {
-    LogLineWithText("The registration command for %s is too long", g_run.destination);
+    LogLineWithText("The registration command for %s is too long", destination);
     RegCloseKey(key);
     return 0;
   }
@@ -89,43 +79,43 @@ static int DeferRegistration(const char* program, const char* switches, bool sel
       return 0;
     }
     // The old library stays at the destination until the restart: it is unregistered now.
-    if (selfRegistering) RegisterServer(0);
+    if (selfRegistering) RegisterServer(destination, 0);
     break;
   }
   RegCloseKey(key);
   return 1;
 }
 
-int RegisterComponent(FileEntry* entry) {
+int RegisterComponentFile(const FileEntry* entry, const char* destination, const char* present) {
   bool replacedAtRestart = entry->status == FileStatus::ReplaceAtRestart;
   char arguments[DestinationCapacity];
   if (entry->options & FileOptions::RegistryFile) {
-    if (QuotedPathArguments(arguments, "-s", PathUsed(entry)))
+    if (QuotedPathArguments(arguments, "-s", present))
       RunSystemProgram("regedit.exe", InWindowsFolder, arguments, 1);
     return 1;
   }
   if (entry->options & FileOptions::TypeLibrary) {
-    if (RegisterTypeLibrary(PathUsed(entry))) return 1;
-    if (replacedAtRestart) return DeferRegistration(TypeLibraryTool, "-q", false);
-    if (QuotedPathArguments(arguments, "-q", g_run.destination))
+    if (RegisterTypeLibrary(present)) return 1;
+    if (replacedAtRestart) return DeferRegistration(destination, TypeLibraryTool, "-q", false);
+    if (QuotedPathArguments(arguments, "-q", destination))
       RunSystemProgram(TypeLibraryTool, InSystemFolder, arguments, 1);
     return 1;
   }
   if (entry->status == FileStatus::Updated || entry->status == FileStatus::Installed) {
-    RegisterServer(1);
+    RegisterServer(destination, 1);
     return 1;
   }
-  if (replacedAtRestart) return DeferRegistration("regsvr32.exe", "/s", true);
+  if (replacedAtRestart) return DeferRegistration(destination, "regsvr32.exe", "/s", true);
   return 1;
 }
 
 // regsvr32 in a process of its own; false when it cannot be started.
-static bool RegisterOutOfProcess(int registerSwitch) {
+static bool RegisterOutOfProcess(const char* library, int registerSwitch) {
   char program[PathCapacity];
   SystemProgramPath(program, "regsvr32.exe", InSystemFolder);
   char arguments[DestinationCapacity];
   char commandLine[DestinationCapacity];
-  if (!QuotedPathArguments(arguments, registerSwitch ? "/s" : "/u /s", g_run.destination) ||
+  if (!QuotedPathArguments(arguments, registerSwitch ? "/s" : "/u /s", library) ||
       !BuildCommandLine(commandLine, sizeof commandLine, program, arguments))
     return false;
   STARTUPINFOA startup = {};
@@ -140,29 +130,28 @@ static bool RegisterOutOfProcess(int registerSwitch) {
 }
 
 // The library loaded into the installer and its entry point called, from the library's folder.
-static void RegisterInProcess(int registerSwitch) {
+static void RegisterInProcess(const char* library, int registerSwitch) {
   char previous[PathCapacity];
   DWORD kept = GetCurrentDirectoryA(sizeof previous, previous);
-  const char* destination = g_run.destination;
   char folder[PathCapacity];
-  if (FolderOfPath(folder, destination)) SetCurrentDirectoryA(folder);
-  HMODULE library = LoadLibraryA(destination);
-  if (library) {
+  if (FolderOfPath(folder, library)) SetCurrentDirectoryA(folder);
+  HMODULE loaded = LoadLibraryA(library);
+  if (loaded) {
     GuardedEntry entry =
-        (GuardedEntry)GetProcAddress(library, registerSwitch ? "DllRegisterServer" : "DllUnregisterServer");
+        (GuardedEntry)GetProcAddress(loaded, registerSwitch ? "DllRegisterServer" : "DllUnregisterServer");
     // The entry point may fault; the installer goes on.
     if (entry && !CallGuarded(entry))
-      LogLineWithText("The registration entry point of %s faulted", destination);
-    FreeLibrary(library);
+      LogLineWithText("The registration entry point of %s faulted", library);
+    FreeLibrary(loaded);
   } else {
-    LogLineWithText("Cannot load %s to register it", destination);
+    LogLineWithText("Cannot load %s to register it", library);
   }
   if (kept && kept < sizeof previous) SetCurrentDirectoryA(previous);
 }
 
-void RegisterServer(int registerSwitch) {
+void RegisterServer(const char* library, int registerSwitch) {
   // No critical-error or missing-file boxes while libraries are loaded.
   UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  if (!g_run.isNt6OrLater || !RegisterOutOfProcess(registerSwitch)) RegisterInProcess(registerSwitch);
+  if (!g_run.isNt6OrLater || !RegisterOutOfProcess(library, registerSwitch)) RegisterInProcess(library, registerSwitch);
   SetErrorMode(previousMode);
 }

@@ -2,10 +2,13 @@
 #pragma once
 #include "package/format.h"
 
-// 1, or 0 when a deferred registration cannot be written to the registry.
-int RegisterComponent(FileEntry* entry);
-// Registers (1) or unregisters (0) the library named by g_run.destination.
-void RegisterServer(int registerSwitch);
+// Registers the component placed at destination, by the kind its entry's options name: present
+// is the file it has now (destination, or the temporary name of a file that waits for the
+// restart, whose registration then waits too). 1, or 0 when a deferred registration cannot be
+// written to the registry.
+int RegisterComponentFile(const FileEntry* entry, const char* destination, const char* present);
+// Registers (1) or unregisters (0) the self-registering library at path library.
+void RegisterServer(const char* library, int registerSwitch);
 
 // The run-wide counter of RunOnce value names "TovikLaunch000" to "TovikLaunch099", shared with
 // the continuation copy.

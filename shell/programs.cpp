@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include "common/text.h"
-#include "shell/actions.h"
 #include "shell/programs.h"
 #include "state/run_log.h"
 #include "state/run_state.h"
@@ -20,6 +19,18 @@ bool BuildCommandLine(char* output, size_t capacity, const char* program, const 
   bool fits = length == 2 + TextLength(program) + (arguments[0] ? 1 + TextLength(arguments) : 0);
   if (!fits) output[0] = 0;
   return fits;
+}
+
+bool BuildPackageArguments(char* output, size_t capacity, const char* packagePath, const char* arguments) {
+  size_t needed = 5 + TextLength(packagePath) + (arguments[0] ? 1 + TextLength(arguments) : 0);
+  output[0] = 0;
+  if (needed >= capacity) return false;
+  FormatWithText(output, capacity, "/i \"%s\"", packagePath);
+  if (arguments[0]) {
+    AppendText(output, capacity, " ");
+    AppendText(output, capacity, arguments);
+  }
+  return true;
 }
 
 // CreateProcessA in the installer's current directory and environment. Null on failure.

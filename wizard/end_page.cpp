@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "engine/engine_state.h"
+#include "engine/run_actions.h"
 #include "engine/run_outcome.h"
 #include "engine/run_report.h"
 #include "package/format.h"
@@ -9,7 +10,6 @@
 #include "package/stream.h"
 #include "package/text_slots.h"
 #include "package/texts.h"
-#include "shell/actions.h"
 #include "state/run_result.h"
 #include "state/run_state.h"
 #include "state/wizard_state.h"

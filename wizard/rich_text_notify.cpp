@@ -4,7 +4,7 @@
 
 #include "common/text.h"
 #include "places/path_macros.h"
-#include "shell/actions.h"
+#include "shell/documents.h"
 #include "wizard/link_registry.h"
 
 namespace {

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/actions.h"
+#include "engine/run_actions.h"
+#include "shell/documents.h"
 #include "shell/programs.h"
 #include "state/wizard_hooks.h"
 #include "tests/win/scratch_folder.h"

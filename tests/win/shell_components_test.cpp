@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/placement.h"
 #include "shell/components.h"
 #include "tests/win/scratch_folder.h"
 #include "tests/win/shell_test_support.h"
@@ -69,7 +70,7 @@ TEST_F(ComponentTest, LibraryRegisteredInProcessAndThroughRegsvr32) {
     FileEntry* entry = Component(server_, FileStatus::Installed);
     EXPECT_EQ(RegisterComponent(entry), 1);
     EXPECT_EQ(lstrcmpiA(Registered().c_str(), server_.c_str()), 0) << Registered();
-    RegisterServer(0);
+    RegisterServer(g_run.destination, 0);
     EXPECT_EQ(Registered(), "<missing>");
     run_.ClearEntries();
   }
@@ -111,7 +112,7 @@ TEST_F(ComponentTest, RegistryFileIsImported) {
 
 TEST_F(ComponentTest, LibraryReplacedAtRestartIsUnregisteredNowAndRegisteredByRunOnce) {
   lstrcpyA(g_run.destination, server_.c_str());
-  RegisterServer(1);  // the old library, in use
+  RegisterServer(g_run.destination, 1);  // the old library, in use
   ASSERT_NE(Registered(), "<missing>");
   std::string pending = dir_.Path("server.$$A");
   FileEntry* entry = Component(server_, FileStatus::ReplaceAtRestart);
@@ -144,7 +145,7 @@ TEST_F(ComponentTest, RunOnceNamesSkipUsedOnesAndStopAtTheLimit) {
     ClearRegistry();
     if (c.oldValue) SetRegistryText(HKEY_LOCAL_MACHINE, kRunOnce, RunOnceName(0), "earlier");
     lstrcpyA(g_run.destination, server_.c_str());
-    RegisterServer(1);
+    RegisterServer(g_run.destination, 1);
     g_runOnceCounter = c.counter;
     run_.ClearEntries();
     EXPECT_EQ(RegisterComponent(Component(server_, FileStatus::ReplaceAtRestart)), 1);
