@@ -28,10 +28,7 @@ struct EngineState {
   bool runFlag;           // a run is in progress
   bool directoryAccepted;
   bool readOnlyFound;
-  bool cancelledByUser;   // CancelRun ended the run
-  // The progress display of the wizard; null when there is none (quiet mode, tests).
-  void (*showPercentage)(int percent);
-  void (*showCurrentFile)(const char* path);
+  bool cancelledByUser;   // the user's cancel reached the run: CancelRun, or the disk prompt
 };
 
 extern EngineState g_engine;

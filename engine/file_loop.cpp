@@ -23,7 +23,7 @@
 #include "shell/fonts.h"
 #include "state/run_result.h"
 #include "state/run_state.h"
-#include "state/wizard_state.h"
+#include "state/wizard_hooks.h"
 
 static const uint32_t ChecksumBlockSize = 0x4000;
 
@@ -112,15 +112,10 @@ bool AskForDisk(int diskNumber) {
   if (ShowMessage(text, MessageOkCancelInformation) == AnswerOk) return true;
   const char* confirm = GetText(Text::CancelInstallQuestion);
   if (confirm[0] && ShowMessage(confirm, MessageYesNoQuestion) != AnswerYes) return true;
-  g_wizard.wizardResult = ResultCancel;
   g_engine.runResultCode = RunCancelled;
+  g_engine.cancelledByUser = true;
   AbortRun();
-  g_wizard.userCancelled = true;
   return false;
-}
-
-static void ReportPercentage(int percent) {
-  if (g_engine.showPercentage) g_engine.showPercentage(percent);
 }
 
 // An uninstaller left by an earlier installation can take the new uninstall data when it still
@@ -200,13 +195,13 @@ static int FillTemporaryFile(const FileEntry* entry, bool isUninstaller, uint32_
   int seek = SeekToEntryData(entry->dataOffset);
   // The user gave up at the disk prompt; without a prompt a missing volume is a read failure like
   // any other.
-  if (seek == RunCancelled && g_wizard.wizardResult == ResultCancel) return seek;
+  if (seek == RunCancelled && g_engine.cancelledByUser) return seek;
   if (seek != 0 || g_stream.data.handle == INVALID_FILE) {
     SetErrorFileName(name);
     return RunCannotReadData;
   }
   int unpacked = UnpackToFile(g_engine.output, &g_stream.data.handle, entry->storedLength, count, sum);
-  if (g_wizard.wizardResult == ResultCancel) return -1;
+  if (g_engine.cancelledByUser) return -1;
   if (unpacked != StreamOk) return MapStreamError(unpacked, name, name);
   const FileTimesBlock* times = isUninstaller ? nullptr : FileTimesOf(entry);
   if (times)
@@ -284,13 +279,13 @@ int InstallNextEntry() {
 
   if ((entry->flags & FileFlags::OnSourceMedia) || !(entry->flags & FileFlags::OsBits & g_run.osKind)) {
     LogEntryOutcome((entry->flags & FileFlags::OnSourceMedia) ? "on the source media" : "not for this system");
-    ReportPercentage(percent);
+    ShowProgressPercentage(percent);
     return 1;
   }
   if (entry->flags & FileFlags::DirectoryEntry) {
     CreateFolderPath(destination);
     LogEntryOutcome("folder");
-    ReportPercentage(percent);
+    ShowProgressPercentage(percent);
     return 1;
   }
 
@@ -300,7 +295,7 @@ int InstallNextEntry() {
   if (!write) {
     entry->status = FileStatus::Unchanged;
   } else {
-    if (GetText(Text::ProgressFileLabel)[0] && g_engine.showCurrentFile) g_engine.showCurrentFile(destination);
+    if (GetText(Text::ProgressFileLabel)[0]) ShowProgressFile(destination);
     CreateFoldersOf(destination);
     g_engine.output = CreateTemporaryFile(g_engine.tempName, DestinationCapacity, destination);
     if (g_engine.output == INVALID_FILE) {
@@ -326,6 +321,6 @@ int InstallNextEntry() {
   }
   AfterPlacement(entry);
   LogEntryOutcome(isUninstaller ? "uninstaller written" : StatusName(entry->status));
-  ReportPercentage(percent);
+  ShowProgressPercentage(percent);
   return 1;
 }

@@ -22,7 +22,6 @@
 #include "state/run_result.h"
 #include "state/run_state.h"
 #include "state/wizard_hooks.h"
-#include "state/wizard_state.h"
 
 static bool FolderExists(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
@@ -96,7 +95,11 @@ bool PrepareRun() {
 
 void RunInstall() {
   if (!PrepareRun()) return;
-  while (InstallNextEntry() == 1) PumpWizardMessages(false);
+  while (InstallNextEntry() == 1) {
+    PumpWizardMessages(false);
+    // A cancel that arrived while the messages were handled has ended the run already.
+    if (!g_engine.runFlag) break;
+  }
   FinishRun();
 }
 
@@ -124,8 +127,6 @@ void CancelRun() {
   // What was placed stays until the uninstaller removes it, so it must be recorded; without an
   // uninstaller written so far there is nothing to record it in.
   if (g_run.uninstallerPath[0] && FileExists(g_run.uninstallerPath)) WriteUninstallData(g_run.uninstallerPath);
-  g_wizard.wizardResult = ResultCancel;
-  g_wizard.userCancelled = true;
 }
 
 void FinishRun() {
@@ -144,24 +145,5 @@ void FinishRun() {
     RunActions(AfterInstall, NobodyAnswers() ? ProgramsOnly : EveryEntry, 1);
   }
   // A run cancelled during an entry's read ends here too: CancelRun has done the rest.
-  if (!g_package.previewMode && !g_engine.cancelledByUser) {
-    GoToPage(PageEnd);
-    // The passive mode's progress page is its only page: the run's end ends it, also when the
-    // sequence has no end page to go to, since nobody is there to close it.
-    if (g_run.passiveMode) SetWizardCommand(ResultNext);
-  }
   g_engine.runFlag = false;
 }
-
-void GoToPage(int kind) {
-  const uint8_t* sequence = g_language.set->settings->pageSequence;
-  for (int i = 0; i < (int)sizeof g_language.set->settings->pageSequence && sequence[i] != PageSequenceEnd; i++) {
-    if (sequence[i] == kind) {
-      g_wizard.pageIndex = i - 1;
-      g_wizard.wizardResult = ResultNext;
-      return;
-    }
-  }
-}
-
-void SetWizardCommand(int command) { g_wizard.wizardResult = command; }

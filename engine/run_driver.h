@@ -10,13 +10,13 @@ bool PrepareRun();
 // FinishRun. Nothing more when PrepareRun fails.
 void RunInstall();
 // Second pass (or removal of pending files), the lasting records and post-install actions of a
-// successful run, the move to the end page.
+// successful run; clears the run flag. Which page follows is the wizard's to decide.
 void FinishRun();
 // Closes the package data, deletes the pending temporary files, clears the run flag.
 void AbortRun();
-// The user confirmed a cancel during the run, between two entries or while one is read: the
-// run ends cancelled (RunCancelled), pending files go, the uninstall data records what was placed
-// so far, no post-install action runs, and the closing page follows instead of the end page.
+// A cancel reached the run, between two entries or while one is read: the run ends cancelled
+// (RunCancelled, cancelledByUser), pending files go, the uninstall data records what was placed
+// so far and no post-install action runs. The file loop stops at the entry it is reading.
 void CancelRun();
 void RemovePendingTemps();
 
@@ -46,8 +46,3 @@ bool SpaceTooSmall(uint64_t needBytes, uint64_t largestBytes, int32_t availableK
 // of GetFreeSpaceKiB (unknown counts as none, at least 4 TiB shows as 4 TiB) and a byte count.
 uint32_t AvailableMegabytes(int32_t freeKiB);
 uint32_t NeededMegabytes(uint64_t bytes);
-
-// Page navigation for the page manager: show the first page of kind next / set the wizard result
-// (Back 1045, Next 1, Cancel 2).
-void GoToPage(int kind);
-void SetWizardCommand(int command);

@@ -63,7 +63,10 @@ void ChooseUnattendedInstallDirectory() {
 // What the end page decides (the final result code, the restart), and its own programs.
 void ApplyEndPageRules() {
   // Documents are not opened: no one is there to read them.
-  if (SettleRunOutcome()) RunActions(EndPageShown, ProgramsOnly, 1);
+  if (SettleRunOutcome())
+    RunActions(EndPageShown, ProgramsOnly, 1);
+  else
+    g_wizard.userCancelled = true;
 }
 
 void RunQuietInstall() {
@@ -72,8 +75,6 @@ void RunQuietInstall() {
     LogLine("Preview package: nothing is installed");
     return;
   }
-  g_wizard.wizardResult = ResultNone;
-
   ChooseUnattendedInstallDirectory();
   g_engine.directoryAccepted = false;
   RunInstall();

@@ -10,7 +10,6 @@
 #include "engine/restart_schedule.h"
 #include "engine/run_actions.h"
 #include "package/store.h"
-#include "package/stream.h"
 #include "package/text_slots.h"
 #include "package/texts.h"
 #include "resources/resource_ids.h"
@@ -51,19 +50,6 @@ void ProgramPathRoot(char* root, unsigned capacity, const char* path) {
     CopyTextPart(root, capacity, path, 3);
   else
     CopyText(root, capacity, path);
-}
-
-// The stream layer offers to handle messages every 4 KiB read. A few dozen times a second keep
-// the wizard's page responsive (its Cancel, its repainting) and the quiet run's hidden window
-// answering other runs; every 4 KiB would cost a large install a quarter of its speed.
-static const DWORD PumpIntervalMs = 25;
-static DWORD s_lastPump;
-
-static void PumpNowAndThen() {
-  DWORD now = GetTickCount();
-  if (now - s_lastPump < PumpIntervalMs) return;
-  s_lastPump = now;
-  PumpWizardMessages(false);
 }
 
 static void LogOptions(const char* commandLine) {
@@ -245,9 +231,7 @@ int RunSetup(void* instance, const char* commandLine, int showCommand) {
     LogOptions(commandLine ? commandLine : "");
     if (g_run.passiveMode) g_run.personMessageBox = g_seams.messageBox;
     if (NobodyAnswers()) g_seams.messageBox = QuietMessageBox;  // nobody may be asked
-    g_wizardHooks.pumpMessages = PumpMessages;
-    g_wizardHooks.messageOwner = WizardMessageOwner;
-    g_stream.pumpMessages = PumpNowAndThen;
+    SetWizardHooks();
     if (g_run.tempCopyMode) ScheduleOwnDeletion();
 
     if (g_run.continuationLanguage != 0) {
@@ -260,6 +244,7 @@ int RunSetup(void* instance, const char* commandLine, int showCommand) {
     }
   }
 
+  ResetWizardHooks();
   if (g_package.loaded) FreePackage();
   EndRun();
   RestartIfAccepted();

@@ -6,7 +6,6 @@
 #include "state/run_log.h"
 #include "state/run_state.h"
 #include "state/wizard_hooks.h"
-#include "state/wizard_state.h"
 
 constexpr DWORD WaitPollMilliseconds = 200;
 
@@ -77,15 +76,14 @@ bool IsProcessRunning(void* process) {
 }
 
 // Waits for the process without freezing the windows: pending messages are handled between
-// polls, and the button bar is disabled so that nobody moves on or cancels meanwhile.
+// polls, and the wizard's input is held so that nobody moves on or cancels meanwhile.
 static void WaitWhilePainting(HANDLE process) {
-  HWND buttonBar = (HWND)g_wizard.buttonBar;
-  if (buttonBar) EnableWindow(buttonBar, FALSE);
+  HoldWizardInput(true);
   while (IsProcessRunning(process)) {
     PumpWizardMessages(false);
     Sleep(WaitPollMilliseconds);
   }
-  if (buttonBar) EnableWindow(buttonBar, TRUE);
+  HoldWizardInput(false);
 }
 
 static int FinishStart(HANDLE process, int wait) {

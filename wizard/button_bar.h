@@ -9,6 +9,10 @@ INT_PTR CALLBACK ButtonBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPa
 // button bar the wizard result becomes Cancel.
 void CancelAsTheButtonDoes();
 
+// The whole bar disabled (held) or enabled again, so that nobody moves on or cancels while a
+// started program is waited for.
+void HoldButtonBar(bool held);
+
 // Stores mask (ButtonMask) and enables or disables Back, Next and Cancel by its bits.
 void EnableButtons(unsigned mask);
 

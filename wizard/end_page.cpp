@@ -15,6 +15,7 @@
 #include "state/wizard_state.h"
 #include "wizard/bar_focus.h"
 #include "wizard/page_base.h"
+#include "wizard/page_manager.h"
 #include "wizard/rich_text_markup.h"
 
 // The page's own texts (section 6).
@@ -108,6 +109,7 @@ static void ShowFailure(HWND page) {
 
 static INT_PTR OnInitDialog(HWND page, WPARAM wParam, LPARAM lParam) {
   bool succeeded = SettleRunOutcome();
+  if (!succeeded) g_wizard.userCancelled = true;
   PageBaseProc(page, WM_INITDIALOG, wParam, lParam);
   SetupPage(page, ButtonMask::Next | ButtonMask::CancelWithoutAsking);
   RenderMarkup(Item(page, IdText3), "");
@@ -128,7 +130,7 @@ static INT_PTR OnCommand(HWND page, WPARAM wParam, LPARAM lParam) {
     case IdNext:
     case IdCancel:
       // Whichever way the page is left, the closing page follows.
-      g_wizard.wizardResult = ResultCancel;
+      SetWizardCommand(ResultCancel);
       return ConsumeCommand(page);
     case IdViewButton:
       if (HIWORD(wParam) == BN_CLICKED) RunActions(OnRequest, DocumentsOnly, 1);

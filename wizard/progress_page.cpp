@@ -4,16 +4,17 @@
 
 #include "common/seams.h"
 #include "common/text.h"
-#include "engine/engine_state.h"
 #include "engine/run_driver.h"
 #include "package/format.h"
 #include "package/messages.h"
 #include "package/store.h"
 #include "package/text_slots.h"
 #include "state/run_state.h"
+#include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
 #include "wizard/button_bar.h"
 #include "wizard/page_base.h"
+#include "wizard/page_manager.h"
 #include "wizard/rich_text_markup.h"
 #include "wizard/shorten_path.h"
 
@@ -29,8 +30,8 @@ void SetProgressPage(HWND page) {
   s_bar = GetDlgItem(page, IdProgressBar);
   s_shownPercent = -1;
   SendMessageA(s_bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-  g_engine.showPercentage = SetProgressPercent;
-  g_engine.showCurrentFile = SetProgressFile;
+  g_wizardHooks.showPercentage = SetProgressPercent;
+  g_wizardHooks.showCurrentFile = SetProgressFile;
 }
 
 void SetProgressPercent(int percent) {
@@ -60,7 +61,7 @@ static BOOL OnInitDialog(HWND page) {
   SetFocus(GetDlgItem((HWND)g_wizard.buttonBar, IdCancel));
   if (g_package.previewMode) return FALSE;
   // A run that cannot start goes straight to the end page, which tells why.
-  if (!PrepareRun()) g_wizard.wizardResult = ResultNext;
+  if (!PrepareRun()) SetWizardCommand(ResultNext);
   return FALSE;
 }
 
@@ -76,12 +77,8 @@ static bool UserConfirmsCancel() {
 
 static void OnCancel() {
   if (!UserConfirmsCancel()) return;
-  if (g_engine.runFlag) {
-    CancelRun();
-    return;
-  }
-  g_wizard.wizardResult = ResultCancel;
   g_wizard.userCancelled = true;
+  SetWizardCommand(ResultCancel);  // a run in progress is cancelled with it
 }
 
 INT_PTR CALLBACK ProgressPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -96,6 +93,8 @@ INT_PTR CALLBACK ProgressPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
       return ConsumeCommand(page);
     case WM_NCDESTROY:
       s_page = s_bar = NULL;
+      g_wizardHooks.showPercentage = nullptr;
+      g_wizardHooks.showCurrentFile = nullptr;
       break;
     default: break;
   }

@@ -165,7 +165,7 @@ TEST_F(StreamTest, MemoryCapacityAgainstTheDeclaredSize) {
 TEST_F(StreamTest, PendingMessagesAreHandledEvery4096BytesRead) {
   static int pumped;
   pumped = 0;
-  g_stream.pumpMessages = [] { ++pumped; };
+  g_wizardHooks.pumpWhileReading = [] { ++pumped; };
   Bytes data = SampleData(100000);
   WriteBytes(PathOf("plain"), data);
   FileHandle in = OpenForReading(PathOf("plain").c_str());

@@ -160,7 +160,7 @@ class ActionTest : public testing::Test {
 TEST_F(ActionTest, WaitingKeepsTheWindowsPaintedWithTheButtonsDisabled) {
   g_bar = CreateWindowA("STATIC", "", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
   g_wizard.buttonBar = g_bar;
-  g_wizardHooks.pumpMessages = PumpMessages;
+  SetWizardHooks();
   g_ticks = g_ticksWhileDisabled = 0;
   UINT_PTR timer = SetTimer(NULL, 0, 20, CountTick);
   std::string report = app_ + "waited.txt";
@@ -170,7 +170,7 @@ TEST_F(ActionTest, WaitingKeepsTheWindowsPaintedWithTheButtonsDisabled) {
   EXPECT_GT(g_ticksWhileDisabled, 0);
   EXPECT_EQ(g_ticks, g_ticksWhileDisabled);
   EXPECT_TRUE(IsWindowEnabled(g_bar));
-  g_wizardHooks.pumpMessages = nullptr;
+  ResetWizardHooks();
   EXPECT_EQ(ReadReport(report).folder, dir_.Path(""));  // started in its own folder
 
   // A program that has already ended leaves the buttons enabled.
