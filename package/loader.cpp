@@ -177,8 +177,9 @@ bool ReadPreview(Walk& walk, const ChunkHeader& header) {
   return true;
 }
 
-// The data stream is the last chunk. Its L0 bytes run to the end of the file; a continuation
-// run's copy ends right after L0.
+// The data stream is the last chunk. Its L0 bytes may be followed by more (the padding and the
+// certificate table of a signed file), which are no package data: every read of file data is
+// bounded by L0. A continuation run's copy ends right after L0.
 bool ReadDataStreamOrigin(Walk& walk, const ChunkHeader& header) {
   uint32_t origin = FilePosition(walk.file);
   uint32_t length;

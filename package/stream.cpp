@@ -54,12 +54,15 @@ int ReadStream(FileHandle* file, void* buffer, uint32_t count) {
 
 // Reads the method byte and works out the compressed length; false when the method byte cannot
 // be read (a read failure like any other: a missing volume is not damaged data). A packed length
-// of 0 means "up to the end of the input file": the stream's own end stops the unpack.
+// of 0 means "up to the end of the input": the stream's own end stops the unpack. File data ends
+// with its volume, not with the file: a signed setup file carries its signature after the data.
 static bool ReadItemHeader(FileHandle* input, uint32_t packedLength, uint8_t* method,
                            uint32_t* compressedLength) {
   if (ReadStream(input, method, 1) != 0) return false;
   if (packedLength != 0) {
     *compressedLength = packedLength - 1;
+  } else if (*input == g_stream.data.handle) {
+    *compressedLength = g_stream.data.unread;
   } else {
     uint32_t size = FileSize(*input), position = FilePosition(*input);
     *compressedLength = size != 0xFFFFFFFFu && size > position ? size - position : 0;

@@ -4,9 +4,11 @@
 // copy runs with /DEL and so schedules its own deletion.
 #include "run/temporary_copy.h"
 
+#include <string.h>
 #include <windows.h>
 
 #include "common/memory.h"
+#include "common/pe_header.h"
 #include "common/text.h"
 #include "package/format.h"
 #include "package/store.h"
@@ -65,15 +67,25 @@ uint32_t HandOverCopyLength(FileHandle source) {
   }
 }
 
+// A signed program file ends with its certificate table, far beyond where a copy ends. The
+// copy's headers name none, so that the copy is a plain unsigned program rather than one whose
+// signature points past its end. The headers lie in the first block.
+static void ClearCertificateEntry(uint8_t* head, uint32_t count) {
+  uint32_t entry = CertificateEntryOffset(head, count);
+  if (entry) memset(head + entry, 0, 8);
+}
+
 // The first length bytes of source into target.
 static bool CopyHead(FileHandle source, FileHandle target, uint32_t length) {
   if (!SeekTo(source, 0)) return false;
   uint8_t* buffer = (uint8_t*)AllocateMemory(CopyBlockSize);
   if (!buffer) return false;
   bool copied = true;
-  while (copied && length > 0) {
+  for (bool first = true; copied && length > 0; first = false) {
     uint32_t count = length < CopyBlockSize ? length : CopyBlockSize;
-    copied = ReadExact(source, buffer, count) == ReadOk && WriteExact(target, buffer, count) == WriteOk;
+    copied = ReadExact(source, buffer, count) == ReadOk;
+    if (copied && first) ClearCertificateEntry(buffer, count);
+    copied = copied && WriteExact(target, buffer, count) == WriteOk;
     length -= count;
   }
   ReleaseMemory(buffer);

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "common/pe_header.h"
+
 static uint32_t U16At(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
 static uint32_t U32At(const uint8_t* p) { return U16At(p) | U16At(p + 2) << 16; }
 
@@ -55,15 +57,12 @@ uint32_t ProgramImageLength(const uint8_t* file, uint32_t size) {
   uint32_t optional = pe + 24;
   if (size - optional < optionalSize || optionalSize < 64) return 0;
   uint32_t magic = U16At(file + optional);
-  uint32_t directoryCountAt = magic == 0x20B ? 108 : 92;  // PE32+ or PE32
-  if (magic != 0x10B && magic != 0x20B) return 0;
+  if (magic != 0x10B && magic != 0x20B) return 0;  // PE32 or PE32+
   uint32_t end = U32At(file + optional + 60);  // SizeOfHeaders
   // The certificate table is the one directory whose address is a file offset: a signed image
   // carries it after its sections.
-  if (optionalSize >= directoryCountAt + 4 && U32At(file + optional + directoryCountAt) > 4 &&
-      optionalSize >= directoryCountAt + 4 + 5 * 8) {
-    const uint8_t* certificates = file + optional + directoryCountAt + 4 + 4 * 8;
-    uint32_t offset = U32At(certificates), length = U32At(certificates + 4);
+  if (uint32_t entry = CertificateEntryOffset(file, size)) {
+    uint32_t offset = U32At(file + entry), length = U32At(file + entry + 4);
     if (length && offset <= size && length <= size - offset && offset + length > end) end = offset + length;
   }
   uint32_t table = optional + optionalSize;

@@ -632,6 +632,57 @@ TEST(BuilderPackage, DumpShowsEveryRecord) {
   EXPECT_NE(out.find("loader refuses"), std::string::npos) << out;
 }
 
+// A signed setup file: what follows the data stream is named for what it is, and is not counted
+// as data.
+TEST(BuilderPackage, DumpTellsBytesAfterTheDataStreamFromData) {
+  ScratchDir dir;
+  // A stub of PE headers alone (PE32, 16 directories), 0x200 bytes.
+  Bytes stub(0x200, 0);
+  stub[0] = 'M';
+  stub[1] = 'Z';
+  stub[0x3C] = 0x80;
+  memcpy(&stub[0x80], "PE\0\0", 4);
+  stub[0x80 + 20] = 224;
+  stub[0x98] = 0x0B;
+  stub[0x99] = 0x01;
+  stub[0x98 + 92] = 16;
+  const size_t entry = 0x98 + 96 + 4 * 8;
+  json manifest = {{"product", "Signed"}, {"backgrounds", json::array()}, {"files", {{{"text", "x"}, {"name", "x.txt"}}}}};
+  std::string error, out, output = dir.path + "/setup.exe";
+  ASSERT_TRUE(BuildSetupFile(manifest, dir.path, dir.Write("stub.exe", stub), output, &error)) << error;
+  ASSERT_TRUE(DumpSetupFile(output, &out, &error)) << error;
+  size_t l0 = out.find("  L0 ");
+  ASSERT_NE(l0, std::string::npos) << out;
+  const std::string dataLine = out.substr(l0, out.find('\n', l0) - l0 + 1);
+  Bytes file = ReadFile(output);
+  uint32_t unsignedSize = (uint32_t)file.size(), table = (unsigned)(unsignedSize + 7) & ~7u;
+  struct Case {
+    const char* label;
+    bool entrySet;
+    const char* expected;
+  } cases[] = {
+      {"signed", true, "after the data stream: 1000 bytes that are not package data (%u bytes of padding, then a "
+                       "certificate table of %u bytes at offset %u: the file is signed)"},
+      {"bytes without a table", false, "after the data stream: 1000 bytes that are not package data\n"},
+  };
+  for (const Case& c : cases) {
+    Bytes appended = file;
+    appended.resize(unsignedSize + 1000, 0x30);
+    uint32_t tableSize = unsignedSize + 1000 - table;
+    if (c.entrySet) {
+      memcpy(&appended[entry], &table, 4);
+      memcpy(&appended[entry + 4], &tableSize, 4);
+    }
+    std::string path = dir.Write("signed.exe", appended);
+    out.clear();
+    ASSERT_TRUE(DumpSetupFile(path, &out, &error)) << c.label << error;
+    char expected[300];
+    snprintf(expected, sizeof expected, c.expected, table - unsignedSize, tableSize, table);
+    EXPECT_NE(out.find(expected), std::string::npos) << c.label << "\n" << out;
+    EXPECT_NE(out.find(dataLine), std::string::npos) << c.label << ": the data as without them\n" << out;
+  }
+}
+
 TEST(BuilderPackage, CommandLineExitCodesAndMessages) {
   std::string builder = WindowsBuild() + "/../host/tools/builder/builder";
   if (access(builder.c_str(), X_OK) != 0) GTEST_SKIP() << "no builder program at " << builder;

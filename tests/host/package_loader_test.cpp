@@ -346,6 +346,22 @@ TEST_F(LoaderTest, TruncatedPackages) {
   EXPECT_TRUE(Load(Bytes(package.begin(), package.begin() + lengthWord + 4)));
 }
 
+// Signing appends padding and a certificate table to the setup file: the package, its data
+// stream's length and a continuation copy cut after L0 are as without them.
+TEST_F(LoaderTest, BytesAfterTheDataStreamAreNoPartOfThePackage) {
+  Bytes package = Build(SmallManifest());
+  ASSERT_TRUE(Load(package));
+  uint32_t origin = g_package.dataStreamOrigin, length = g_package.dataStreamLength;
+  Bytes signedPackage = package;
+  signedPackage.insert(signedPackage.end(), 1503, 0x30);
+  ASSERT_TRUE(Load(signedPackage)) << FailureReason();
+  EXPECT_EQ(g_package.dataStreamOrigin, origin);
+  EXPECT_EQ(g_package.dataStreamLength, length);
+  EXPECT_EQ(g_stream.data.unread, length);
+  g_run.continuationLanguage = 1;
+  EXPECT_TRUE(Load(Bytes(signedPackage.begin(), signedPackage.begin() + (origin - 1020) + 4)));
+}
+
 // The pieces of a valid package; each damaged case changes one of them.
 struct Pieces {
   Bytes layout = EncodeLayout(DefaultLayout());

@@ -234,6 +234,25 @@ TEST_F(VolumeTest, AnItemCrossesFromVolume0IntoTheNextVolumes) {
   EXPECT_EQ(written, first);
 }
 
+// A signed setup file carries padding and its signature after the data stream. An item whose
+// packed length is not given ends with the data: the bytes after it are never asked for.
+TEST_F(VolumeTest, AnItemWithoutPackedLengthEndsWithTheDataStream) {
+  Bytes data = SampleData(30000, 7);
+  for (uint8_t method : {MethodZlib, MethodBzip2}) {
+    Bytes item = Item(data, method);
+    WriteVolumes(item, {(uint32_t)item.size()});
+    Bytes signedFile = ReadBytes(PathOf("setup.exe"));
+    signedFile.insert(signedFile.end(), 1500, 0x30);
+    WriteBytes(PathOf("setup.exe"), signedFile);
+    Bytes written;
+    uint32_t checksum = 0;
+    EXPECT_EQ(UnpackEntry(0, 0, &written, &checksum), StreamOk) << int(method);
+    EXPECT_EQ(written, data) << int(method);
+    EXPECT_EQ(g_stream.data.unread, 0u) << int(method);
+    CloseDataStream();
+  }
+}
+
 TEST_F(VolumeTest, AMissingVolumeFailsTheRead) {
   Bytes data = SampleData(20000, 5);
   Bytes item = Item(data, MethodZlib);

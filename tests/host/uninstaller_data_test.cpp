@@ -232,6 +232,19 @@ TEST(UninstallerData, ChunksThatWeReadMustBeWhole) {
   }
 }
 
+// A signed uninstaller image ends with its certificate table: the data follows the table.
+TEST(UninstallerData, ASignedProgramEndsWithItsCertificateTable) {
+  Bytes file = MinimalProgram();
+  const size_t entry = 0x40 + 24 + 96 + 4 * 8;
+  Put32(&file, entry, 0x300);
+  Put32(&file, entry + 4, 0x80);
+  file.resize(0x380, 0x5A);
+  EXPECT_EQ(ProgramImageLength(file.data(), (uint32_t)file.size()), 0x380u);
+  // A table that would run past the file is not believed.
+  Put32(&file, entry + 4, 0x81);
+  EXPECT_EQ(ProgramImageLength(file.data(), (uint32_t)file.size()), 0x300u);
+}
+
 TEST(UninstallerData, ProgramLengthOfDamagedHeaders) {
   Bytes program = MinimalProgram();
   EXPECT_EQ(ProgramImageLength(program.data(), (uint32_t)program.size()), 0x300u);

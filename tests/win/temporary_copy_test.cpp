@@ -1,5 +1,8 @@
 // The temporary copy under Wine: the first free name in the temporary folder, how much of a
-// program file a hand-over copy takes, and the continuation copy with its RunOnce value.
+// program file a hand-over copy takes, the continuation copy with its RunOnce value, and the
+// copy of a signed program, which names no certificate table.
+#include <stddef.h>
+#include <string.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -306,6 +309,47 @@ TEST(ContinuationCopy, HoldsThePackageUpToL0AndIsRegisteredToRunOnce) {
     }
     std::sort(expectedNames.begin(), expectedNames.end());
     EXPECT_EQ(values.Names(), expectedNames) << c.label;
+    values.Clear();
+  }
+}
+
+// A signed program file ends with its certificate table, which no copy holds: the copy's
+// headers name no table (the security entry of the data directory, PE32 and PE32+ alike), and
+// every other byte is the source's.
+TEST(ContinuationCopy, ACopyOfASignedProgramNamesNoCertificateTable) {
+  for (uint16_t magic : {(uint16_t)IMAGE_NT_OPTIONAL_HDR32_MAGIC, (uint16_t)IMAGE_NT_OPTIONAL_HDR64_MAGIC}) {
+    bool wide = magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+    const uint32_t peAt = 0x80, origin = 90000, tableAt = 100000, tableSize = 2000;
+    Bytes source(tableAt + tableSize);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = (uint8_t)(i * 13 + i / 241);
+    source[0] = 'M';
+    source[1] = 'Z';
+    memcpy(&source[0x3C], &peAt, 4);
+    memcpy(&source[peAt], "PE\0\0", 4);
+    uint16_t optionalSize = wide ? sizeof(IMAGE_OPTIONAL_HEADER64) : sizeof(IMAGE_OPTIONAL_HEADER32);
+    memcpy(&source[peAt + 20], &optionalSize, 2);
+    size_t optional = peAt + 24;
+    memcpy(&source[optional], &magic, 2);
+    uint32_t directories = IMAGE_NUMBEROF_DIRECTORY_ENTRIES;
+    size_t count = optional + (wide ? offsetof(IMAGE_OPTIONAL_HEADER64, NumberOfRvaAndSizes)
+                                    : offsetof(IMAGE_OPTIONAL_HEADER32, NumberOfRvaAndSizes));
+    memcpy(&source[count], &directories, 4);
+    size_t entry = optional + (wide ? offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory)
+                                    : offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory)) +
+                   IMAGE_DIRECTORY_ENTRY_SECURITY * sizeof(IMAGE_DATA_DIRECTORY);
+    memcpy(&source[entry], &tableAt, 4);
+    memcpy(&source[entry + 4], &tableSize, 4);
+
+    TemporaryFolder temp("continuation_signed");
+    RunOnceValues values;
+    ContinuationState state;
+    std::string sourcePath = temp.Path("setup.exe");
+    ASSERT_TRUE(WriteBytes(sourcePath, source));
+    state.Set(sourcePath, origin, 0, true, 0);
+    ASSERT_TRUE(StartFromTemporaryCopy(SW_SHOWNORMAL, true)) << magic;
+    Bytes expected(source.begin(), source.begin() + origin + 4);
+    memset(&expected[entry], 0, 8);
+    EXPECT_EQ(ReadBytes(temp.Path("_inst1.exe")), expected) << magic;
     values.Clear();
   }
 }

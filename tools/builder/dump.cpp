@@ -8,6 +8,7 @@
 
 #include "common/failure_reason.h"
 #include "common/memory.h"
+#include "common/pe_header.h"
 #include "package/store.h"
 #include "package/stream.h"
 #include "package/volumes.h"
@@ -18,6 +19,9 @@
 #include "tools/builder/stream_method.h"
 
 namespace {
+
+// The PE headers of a program file lie within its first bytes.
+constexpr uint32_t HeadersReadSize = 4096;
 
 uint32_t ReadU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
 
@@ -60,6 +64,27 @@ struct ChunkWalk {
   bool reachedData = false;
 };
 
+// What follows the data stream: nothing in a file as the builder writes it; the padding and the
+// certificate table once the file is signed. The installer reads none of it.
+void PrintAfterData(FileHandle file, uint32_t fileSize, uint64_t dataEnd, std::string* out) {
+  Bytes head(fileSize < HeadersReadSize ? fileSize : HeadersReadSize);
+  uint64_t offset = 0, length = 0;
+  if (SeekTo(file, 0) && ReadExact(file, head.data(), (uint32_t)head.size()) == ReadOk) {
+    if (uint32_t entry = CertificateEntryOffset(head.data(), (uint32_t)head.size())) {
+      offset = ReadU32(&head[entry]);
+      length = ReadU32(&head[entry + 4]);
+    }
+  }
+  uint32_t after = (uint32_t)(fileSize - dataEnd);
+  if (length && offset >= dataEnd && offset + length == fileSize)
+    Print(out,
+          "  after the data stream: %u bytes that are not package data (%u bytes of padding, then a certificate "
+          "table of %u bytes at offset %u: the file is signed)\n",
+          after, (uint32_t)(offset - dataEnd), (uint32_t)length, (uint32_t)offset);
+  else
+    Print(out, "  after the data stream: %u bytes that are not package data\n", after);
+}
+
 // Prints the chunk table. Resolution lists and every background are read here (the store keeps
 // only the background chosen for the screen).
 void WalkHeaders(const std::string& path, std::string* out, ChunkWalk* walk) {
@@ -82,8 +107,10 @@ void WalkHeaders(const std::string& path, std::string* out, ChunkWalk* walk) {
     if (h.id == ChunkDataStream) {
       uint8_t length[4] = {};
       bool hasLength = ReadExact(file, length, 4) == ReadOk;
-      Print(out, "  L0 %u, %u data bytes in the file\n", hasLength ? ReadU32(length) : 0,
-            hasLength ? fileSize - payload - 4 : 0);
+      uint32_t l0 = hasLength ? ReadU32(length) : 0;
+      uint64_t inFile = hasLength ? fileSize - payload - 4 : 0;
+      Print(out, "  L0 %u, %u data bytes in the file\n", l0, (uint32_t)(inFile < l0 ? inFile : l0));
+      if (inFile > l0) PrintAfterData(file, fileSize, payload + 4 + l0, out);
       walk->reachedData = true;
       break;
     }
