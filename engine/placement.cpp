@@ -9,6 +9,7 @@
 #include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/file_loop.h"
+#include "engine/pending_temps.h"
 #include "engine/restart_schedule.h"
 #include "engine/run_report.h"
 #include "package/texts.h"
@@ -89,46 +90,41 @@ void ReplaceNow(FileEntry* entry, const char* temporaryName) {
     CompareOrSchedule(entry, temporaryName);
 }
 
-static void ForgetPending(FileEntry* entry, bool deleteFile) {
-  char* pending = PendingTempOf(entry);
-  if (deleteFile) DeleteFileA(pending);
-  FreeMemory(pending);
-  SetPendingTemp(entry, nullptr);
-}
-
-static void FailDeferred(FileEntry* entry) {
+static void FailDeferred(uint32_t index) {
   g_engine.runResultCode = RunAccessDenied;
   SetErrorFileName(g_run.destination);
   LogEntryFailure();
-  ForgetPending(entry, true);
+  ForgetPendingTemp(index, true);
 }
 
 // The file a registration reads: a library replaced at restart is still under its temporary name.
-static const char* PathUsed(const FileEntry* entry) {
+static const char* PathUsed(const FileEntry* entry, const char* pendingName) {
   if (entry->status == FileStatus::ReplaceAtRestart) {
-    if (PendingTempOf(entry)) return PendingTempOf(entry);
+    if (pendingName) return pendingName;
     if (g_engine.tempName && g_engine.tempName[0]) return g_engine.tempName;
   }
   return g_run.destination;
 }
 
-int RegisterComponent(FileEntry* entry) { return RegisterComponentFile(entry, g_run.destination, PathUsed(entry)); }
+int RegisterComponent(FileEntry* entry, const char* pendingName) {
+  return RegisterComponentFile(entry, g_run.destination, PathUsed(entry, pendingName));
+}
 
 static bool IsSelfRegistering(const FileEntry* entry) {
   return (entry->flags & FileFlags::Component) &&
          !(entry->options & (FileOptions::RegistryFile | FileOptions::TypeLibrary));
 }
 
-// One pending file of the second pass.
-static void PlaceDeferredFile(FileEntry* entry) {
-  char* pending = PendingTempOf(entry);
-  if (g_engine.runResultCode != 0) return ForgetPending(entry, true);
+// One pending file of the second pass: entry index of the list.
+static void PlaceDeferredFile(FileEntry* entry, uint32_t index) {
+  const char* pending = PendingTemp(index);
+  if (g_engine.runResultCode != 0) return ForgetPendingTemp(index, true);
   ResolveDestination(entry);
   const char* destination = g_run.destination;
-  if (!destination[0]) return ForgetPending(entry, true);
+  if (!destination[0]) return ForgetPendingTemp(index, true);
 
   if (FileExists(destination) && IsFileLocked(destination)) {
-    if (!ScheduleReplaceAtRestart(destination, pending)) return FailDeferred(entry);
+    if (!ScheduleReplaceAtRestart(destination, pending)) return FailDeferred(index);
     g_engine.restartNeeded = 1;
     entry->status = FileStatus::ReplaceAtRestart;
   } else {
@@ -137,7 +133,7 @@ static void PlaceDeferredFile(FileEntry* entry) {
     ReplaceNow(entry, pending);
     if (entry->status == FileStatus::CannotReplace) {
       if (selfRegistering) RegisterServer(destination, 1);
-      return FailDeferred(entry);
+      return FailDeferred(index);
     }
   }
   if (entry->options & FileOptions::ReadOnly) {
@@ -151,13 +147,13 @@ static void PlaceDeferredFile(FileEntry* entry) {
   if (entry->destinationKind == DestFonts && placed) InstallFont(destination);
   LogEntryOutcome(StatusName(status));
   if ((entry->flags & FileFlags::Component) && (placed || status == FileStatus::ReplaceAtRestart) &&
-      !RegisterComponent(entry))
-    return FailDeferred(entry);
-  ForgetPending(entry, false);
+      !RegisterComponent(entry, pending))
+    return FailDeferred(index);
+  ForgetPendingTemp(index, false);
 }
 
 void PlaceDeferredFiles() {
   FileEntry* entry = g_language.firstFileEntry;
   for (uint32_t i = 0; entry && i < g_language.fileCount; i++, entry = NextFileEntry(entry))
-    if (PendingTempOf(entry)) PlaceDeferredFile(entry);
+    if (PendingTemp(i)) PlaceDeferredFile(entry, i);
 }

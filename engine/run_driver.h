@@ -18,7 +18,6 @@ void AbortRun();
 // (RunCancelled, cancelledByUser), pending files go, the uninstall data records what was placed
 // so far and no post-install action runs. The file loop stops at the entry it is reading.
 void CancelRun();
-void RemovePendingTemps();
 
 // A run result code: RunSucceeded when the install directory is usable (it then ends with a
 // backslash), RunInvalidDirectory, or RunFolderDeclined when the user declined to create it.

@@ -116,6 +116,14 @@ static void WriteFileList(FileHandle file, uint32_t end) {
   SeekTo(file, chunkEnd);
 }
 
+// Where the uninstaller was placed, for its check that it runs there and is not a copy.
+static void WriteUninstallerPath(FileHandle file) {
+  size_t length = TextLength(g_run.uninstallerPath);
+  ChunkHeader header = {UninstallerPathChunk, 0, (uint32_t)(2 + length)};
+  WriteLogged(file, &header, sizeof header);
+  WriteCountedString(file, g_run.uninstallerPath);
+}
+
 void WriteUninstallData(const char* uninstallerPath) {
   FileHandle file = OpenForReadWrite(uninstallerPath);
   uint32_t end = file == INVALID_FILE ? 0xFFFFFFFF : FileSize(file);
@@ -129,6 +137,7 @@ void WriteUninstallData(const char* uninstallerPath) {
   AddBackslash(g_run.installDirectory, PathCapacity);
   WriteFileList(file, end);
   CreateShortcuts(file);
+  WriteUninstallerPath(file);
   WriteUninstallEntry();
   LanguageSet* set = g_language.set;
   if (set && set->uninstallBlock && set->uninstallBlockSize)

@@ -207,7 +207,7 @@ struct FileEntry {
   uint32_t size;
   uint32_t dataOffset;    // in the logical data stream
   uint32_t storedLength;  // method byte included
-  uint32_t pendingTemp;   // 0 in the package; the pending temporary name during a run
+  uint32_t pendingTemp;   // 0 as written; the run neither reads nor writes it (engine/pending_temps.h)
 };
 static_assert(sizeof(FileEntry) == 40, "FileEntry");
 static_assert(offsetof(FileEntry, status) == 4 && offsetof(FileEntry, iconIndex) == 6, "FileEntry");
@@ -544,6 +544,7 @@ static_assert(sizeof(Resolution) == 8, "Resolution");
 //   [uninstaller image + entry data, ending in an end marker]
 //   [4661: u32 count, file records]   written over that end marker
 //   [4662: u32 count, ShortcutRecords] when some entry names a shortcut
+//   [4671: UninstallerPathChunk]      ours, from installers that write it (below)
 //   [uninstall block: copied byte for byte]
 //   [end marker: id 32639, kind 2, size 0]
 //
@@ -586,5 +587,15 @@ struct UninstallProductHeader {
 static_assert(sizeof(UninstallProductHeader) == 8, "UninstallProductHeader");
 static_assert(offsetof(UninstallProductHeader, settingsFlags) == 2, "UninstallProductHeader");
 static_assert(offsetof(UninstallProductHeader, dirRegRoot) == 4, "UninstallProductHeader");
+
+// Our own chunk in every group, written by the installer after the file and shortcut lists and
+// before the block: the path at which it placed the uninstaller. Relative records count from the
+// uninstaller's folder, so the uninstaller compares this path with its own to refuse a copy (or a
+// moved folder), also when no uninstall entry exists. A reader takes the path and passes over
+// what a later writer may append after it; a reader that does not know the chunk passes over
+// it as over any block chunk.
+//
+//   [counted uninstallerPath]
+constexpr uint16_t UninstallerPathChunk = 4671;
 
 #pragma pack(pop)

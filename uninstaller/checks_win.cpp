@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/text.h"
+#include "uninstaller/place_check.h"
 #include "uninstaller/record_rules.h"
 #include "uninstaller/system_places.h"
 #include "uninstaller/uninstall_state.h"
@@ -92,35 +93,10 @@ static bool CheckRegistryKeys(const UninstallData& data, int g, char* reason, si
   return true;
 }
 
-// Relative records count from the program's folder: a copy of the program elsewhere would remove
-// files of the same names there. The entry the installer wrote names the one true place.
-static bool CheckEntryNamesUs(const UninstallData& data, int g, char* reason, size_t capacity) {
-  const UninstallProduct& product = data.groups[g].product;
-  char key[UninstallPathCapacity * 2];
-  if (!product.present || !UninstallKeyOf(key, sizeof key, product.displayName)) return true;
-  const HKEY roots[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER};
-  for (HKEY root : roots) {
-    HKEY entry;
-    if (RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS) continue;
-    char value[UninstallPathCapacity + 2];
-    DWORD type = 0, size = sizeof value - 1;
-    LONG read = RegQueryValueExA(entry, "UninstallString", NULL, &type, (BYTE*)value, &size);
-    RegCloseKey(entry);
-    if (read != ERROR_SUCCESS || type != REG_SZ) continue;
-    value[size] = 0;
-    if (!NamesThisProgram(value)) {
-      FormatArg args[] = {NumberArg(g + 1), TextArg(value)};
-      FormatText(reason, capacity, "group %d: its uninstall entry names the uninstaller %s, not this copy", args, 2);
-      return false;
-    }
-  }
-  return true;
-}
-
 bool CheckBeforeRemoval(const UninstallData& data, char* reason, size_t capacity) {
   for (int g = 0; g < data.groupCount; g++) {
     if (!CheckFiles(data, g, reason, capacity) || !CheckShortcuts(data, g, reason, capacity) ||
-        !CheckRegistryKeys(data, g, reason, capacity) || !CheckEntryNamesUs(data, g, reason, capacity))
+        !CheckRegistryKeys(data, g, reason, capacity) || !CheckOwnPlace(data, g, reason, capacity))
       return false;
   }
   return true;

@@ -5,9 +5,12 @@
 #include "common/memory.h"
 #include "common/text.h"
 #include "state/run_log.h"
+#include "uninstaller/file_deletion.h"
+#include "uninstaller/folder_chain.h"
 #include "uninstaller/progress_window.h"
 #include "uninstaller/record_rules.h"
 #include "uninstaller/registry_removal.h"
+#include "uninstaller/removal_decisions.h"
 #include "uninstaller/system_places.h"
 #include "uninstaller/uninstall_state.h"
 
@@ -25,19 +28,23 @@ static bool DeleteKnownFile(const char* path, DWORD attributes) {
     return true;
   }
   if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (DeleteFileA(path)) {
-    LogLineWithText("Removed %s", path);
-    return true;
-  }
-  DWORD error = GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
-  // In use (Windows says access denied for a running program, a sharing violation for an open
-  // file): the system deletes it while it restarts, before anyone can hold it.
-  if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
-      MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-    g_uninstall.restartNeeded = true;
-    LogLineWithText("In use, removed at the next restart: %s", path);
-    return true;
+  uint32_t error, probe;
+  switch (DeleteFileOnce(path, &error, &probe)) {
+    case DeletionGone:
+      if (!error) LogLineWithText("Removed %s", path);
+      return true;
+    case DeletionAtRestart:
+      // In use: the system deletes it while it restarts, before anyone can hold it.
+      if (MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        g_uninstall.restartNeeded = true;
+        LogLineWithText("In use, removed at the next restart: %s", path);
+        return true;
+      }
+      break;
+    case DeletionFailed:
+      // Its permissions forbid the deletion; a restart would not change them.
+      if (error == ERROR_ACCESS_DENIED) LogLineWithText("Access denied, and not in use: %s", path);
+      break;
   }
   if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path, attributes);
   NoteFailure(path, error);
@@ -57,24 +64,118 @@ static bool RemoveEmptyFolder(const char* path) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The way to a record: no link is followed (uninstaller/folder_chain.h)
+
+// The folder chain of one walk over records, and the base of the last record's folder.
+struct RecordWalk {
+  FolderChain chain;
+  bool relative;
+  char parent[UninstallPathCapacity];  // the folder whose base is known
+  char base[UninstallPathCapacity];
+};
+
+static void StartWalk(RecordWalk* walk) {
+  InitFolderChain(&walk->chain);
+  walk->relative = false;
+  walk->parent[0] = walk->base[0] = 0;
+}
+
+// The deepest system place above the path of a full record, or its root; the uninstaller's own
+// folder for a relative one.
+static void FindBase(RecordWalk* walk, bool relative) {
+  if (relative) {
+    CopyText(walk->base, sizeof walk->base, g_uninstall.ownFolder);
+    return;
+  }
+  CopyText(walk->base, sizeof walk->base, walk->parent);
+  for (;;) {
+    char asked[UninstallPathCapacity];
+    CopyText(asked, sizeof asked, walk->base);
+    // "X:" alone would be that drive's current folder.
+    if (TextLength(asked) == 2 && asked[1] == ':') AppendText(asked, sizeof asked, "\\");
+    if (IsSystemFolder(asked)) return;
+    char* slash = (char*)FindLastChar(walk->base, '\\');
+    if (!slash) break;
+    *slash = 0;
+  }
+  walk->base[0] = 0;  // nothing to stop at: the chain refuses it
+}
+
+enum RecordReach { RecordReached, RecordIsBase, RecordStays };
+
+// Holds the folders from the record's base down to the folder that holds it. RecordStays, after
+// saying why, when a folder on the way is a link (the record is kept), is gone (so is the record)
+// or cannot be examined (a failure).
+static int ReachRecord(RecordWalk* walk, const char* path, bool relative) {
+  char parent[UninstallPathCapacity];
+  CopyText(parent, sizeof parent, path);
+  char* slash = (char*)FindLastChar(parent, '\\');
+  if (slash) *slash = 0;
+  if (relative != walk->relative || !TextsEqualNoCase(parent, walk->parent)) {
+    walk->relative = relative;
+    CopyText(walk->parent, sizeof walk->parent, parent);
+    FindBase(walk, relative);
+  }
+  size_t baseLength = TextLength(walk->base);
+  if (baseLength && walk->base[baseLength - 1] == '\\') baseLength--;
+  if (walk->base[0] && TextLength(path) <= baseLength) {
+    ReleaseFolderChain(&walk->chain);
+    return RecordIsBase;
+  }
+  uint32_t error;
+  char stoppedAt[FolderChainPathCapacity];
+  switch (ReachFolder(&walk->chain, walk->base, parent, &error, stoppedAt)) {
+    case ReachClear:
+      return RecordReached;
+    case ReachBehindLink:
+      LogLineWithText("Kept (behind a link): %s", path);
+      break;
+    case ReachGone:
+      LogLineWithText("Already gone: %s", path);
+      break;
+    case ReachUnchecked: {
+      FormatArg args[] = {TextArg(stoppedAt), UnsignedArg(error)};
+      LogLine("Cannot examine the folder %s (system error %u)", args, 2);
+      NoteFailure(path, error);
+      break;
+    }
+  }
+  return RecordStays;
+}
+
+// A folder record that is itself a link stays: removing it is not removing what was recorded.
+static bool IsKeptLink(const char* folder) {
+  if (!IsLinkAt(folder)) return false;
+  LogLineWithText("Kept (a link): %s", folder);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Shortcuts
 
 void RemoveShortcuts(const UninstallData& data, const UninstallGroupIndex& group) {
   RecordReader reader = ShortcutRecordsOf(data, group);
   UninstallShortcutItem item;
   char link[UninstallPathCapacity], folder[UninstallPathCapacity];
+  RecordWalk walk;
+  StartWalk(&walk);
   while (ReadShortcutItem(&reader, &item)) {
     if (ResolveShortcutRecord(link, folder, sizeof link, item) != RuleOk) continue;  // refused before
-    DeleteOrSchedule(link);
-    // The link's folder and up to depth of its parents, made for the shortcut, go when empty.
-    for (int level = 0; level <= item.depth; level++) {
-      if (IsSystemFolder(folder) || !RemoveEmptyFolder(folder)) break;
-      char* slash = (char*)FindLastChar(folder, '\\');
-      if (!slash) break;
-      *slash = 0;
+    if (ReachRecord(&walk, link, false) == RecordReached) {
+      DeleteOrSchedule(link);
+      // The link's folder and up to depth of its parents, made for the shortcut, go when empty.
+      for (int level = 0; level <= item.depth; level++) {
+        if (IsSystemFolder(folder) || ReachRecord(&walk, folder, false) != RecordReached || IsKeptLink(folder) ||
+            !RemoveEmptyFolder(folder))
+          break;
+        char* slash = (char*)FindLastChar(folder, '\\');
+        if (!slash) break;
+        *slash = 0;
+      }
     }
     StepDone(link);
   }
+  ReleaseFolderChain(&walk.chain);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -109,8 +210,13 @@ static void RemoveFile(const char* path, DWORD attributes, uint8_t options) {
     return;
   }
   if ((options & UninstallOptions::SharedFile) && !ReleaseSharedCount(path)) return;
-  if (options & UninstallOptions::Font) UnregisterFont(path);
-  if (options & UninstallOptions::SelfRegistering) UnregisterServer(path);
+  // A link put in the file's place goes as a link: loading it would load what it names.
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkAt(path)) {
+    LogLineWithText("A link, removed without loading it: %s", path);
+  } else {
+    if (options & UninstallOptions::Font) UnregisterFont(path);
+    if (options & UninstallOptions::SelfRegistering) UnregisterServer(path);
+  }
   DeleteKnownFile(path, attributes);
 }
 
@@ -122,12 +228,14 @@ static int DepthOf(const char* path) {
 
 // Folders go deepest first, and only when empty: what a user saved in them stays.
 static void RemoveFolders(const UninstallData& data, const UninstallGroupIndex& group, const uint32_t* folders,
-                          uint32_t count, int deepest) {
+                          uint32_t count, int deepest, RecordWalk* walk) {
   UninstallFileItem item;
   char path[UninstallPathCapacity];
   for (int depth = deepest; depth >= 0; depth--) {
     for (uint32_t i = count; i-- > 0;) {
       if (!ItemAt(data, group, folders[i], &item, path) || DepthOf(path) != depth) continue;
+      int reach = ReachRecord(walk, path, IsRelativeDirectory(item.directory));
+      if (reach == RecordStays || (reach == RecordReached && IsKeptLink(path))) continue;
       if (RemoveEmptyFolder(path)) continue;
       // Files in it wait for the restart: the folder can go after them.
       if (g_uninstall.restartNeeded && MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT))
@@ -150,8 +258,14 @@ void RemoveFilesAndFolders(const UninstallData& data, const UninstallGroupIndex&
   char path[UninstallPathCapacity];
   uint32_t folders = 0;
   int deepest = -1;
+  RecordWalk walk;
+  StartWalk(&walk);
   for (uint32_t i = count; i-- > 0;) {
     if (!ItemAt(data, group, offsets[i], &item, path)) continue;
+    if (ReachRecord(&walk, path, IsRelativeDirectory(item.directory)) == RecordStays) {
+      StepDone(path);
+      continue;
+    }
     DWORD attributes = GetFileAttributesA(path);
     bool folder = !item.name.length ||
                   (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
@@ -164,6 +278,7 @@ void RemoveFilesAndFolders(const UninstallData& data, const UninstallGroupIndex&
     }
     StepDone(path);
   }
-  RemoveFolders(data, group, offsets + count - folders, folders, deepest);
+  RemoveFolders(data, group, offsets + count - folders, folders, deepest, &walk);
+  ReleaseFolderChain(&walk.chain);
   FreeMemory(offsets);
 }

@@ -180,6 +180,16 @@ static int IndexGroups(UninstallData* data, uint32_t* failedAt) {
       group->shortcutCount = U32At(payload);
       group->shortcutRecords = at + (uint32_t)sizeof h + 4;
       group->blockStart = group->blockEnd = next;
+    } else if (h.id == UninstallerPathChunk) {
+      // Ours, once, between the lists and the block: elsewhere it would be a vendor's chunk
+      // passing for ours, which the builder refuses.
+      Cursor c = CursorOver(payload, h.size);
+      CountedText path = TakeCounted(&c);
+      if (h.kind != 0 || !c.ok || group->hasUninstallerPath || group->blockStart != at)
+        return UninstallDataBadUninstallerPath;
+      group->hasUninstallerPath = true;
+      group->uninstallerPath = path;
+      group->blockStart = group->blockEnd = next;
     } else {
       if (h.id == UninstallRegistryKeys && (h.kind != 0 || !HoldsExactly(payload, h.size, ReadKey)))
         return UninstallDataBadRegistryKeys;
@@ -234,6 +244,8 @@ const char* UninstallDataErrorText(int result) {
     case UninstallDataBadRegistryKeys: return "a registry key list does not hold whole keys";
     case UninstallDataBadProduct: return "a product chunk is out of shape, or a group holds two";
     case UninstallDataTooManyGroups: return "the file holds too many groups";
+    case UninstallDataBadUninstallerPath:
+      return "an uninstaller path chunk is out of shape, out of place, or a group holds two";
   }
   return "unknown error";
 }
@@ -285,6 +297,11 @@ bool NextBlockChunk(const UninstallData& data, const UninstallGroupIndex& group,
   *payload = data.file + *at + sizeof *header;
   *at += (uint32_t)sizeof *header + header->size;
   return true;
+}
+
+bool IsRelativeDirectory(CountedText directory) {
+  return directory.length >= 1 && directory.text[0] == '.' &&
+         (directory.length == 1 || directory.text[1] == '\\' || directory.text[1] == '/');
 }
 
 CountedText ProductText(const UninstallProduct& product, uint32_t index) {

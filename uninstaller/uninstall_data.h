@@ -2,7 +2,8 @@
 // reader for the uninstaller program and for `builder uninstall-data`; it builds on both trees.
 //
 //   [program image][entry data][group][group]...[end marker: 32639, kind bit 0x2, size 0]
-//   group: [4661: u32 count, file records][4662: u32 count, shortcut records]? [block chunks]*
+//   group: [4661: u32 count, file records][4662: u32 count, shortcut records]?
+//          [4671: the uninstaller's path]? [block chunks]*
 //
 // The program image's length comes from its PE headers; the entry data that follows it has no
 // length of its own, so the data starts at the first header with id 4661 and kind 0 after the
@@ -55,6 +56,8 @@ struct UninstallGroupIndex {
   bool hasShortcutList;
   uint32_t shortcutCount;
   uint32_t shortcutRecords;
+  bool hasUninstallerPath;  // written by installers since the chunk exists
+  CountedText uninstallerPath;
   uint32_t blockStart, blockEnd;  // the block's chunks
   UninstallProduct product;
 };
@@ -83,6 +86,7 @@ enum UninstallDataResult {
   UninstallDataBadRegistryKeys,
   UninstallDataBadProduct,
   UninstallDataTooManyGroups,
+  UninstallDataBadUninstallerPath,  // 4671 out of shape, or not right after the lists
 };
 const char* UninstallDataErrorText(int result);
 
@@ -123,6 +127,9 @@ bool NextBlockChunk(const UninstallData& data, const UninstallGroupIndex& group,
 // The keys of a chunk 4663 payload.
 RecordReader RegistryKeysOf(const uint8_t* payload, uint32_t size);
 bool ReadRegistryKey(RecordReader* reader, UninstallRegistryKey* key);
+
+// True when a file record's directory is relative to the uninstaller's folder ("." or ".\...").
+bool IsRelativeDirectory(CountedText directory);
 
 // Reads a product chunk's payload; false when it is out of shape (present stays false).
 bool ReadUninstallProduct(const uint8_t* payload, uint32_t size, UninstallProduct* product);

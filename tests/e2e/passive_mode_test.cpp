@@ -87,13 +87,14 @@ TEST(PassiveMode, ProgressPageAloneCancelAsksAndTheRunEndsAsQuiet) {
 
   RunResult passive = run.Wait(120);
   ASSERT_TRUE(passive.finished) << passive.output;
-  RunResult quiet = RunWindows(setup, "/Q /I " + Quoted(dir + "\\Quiet") + " /L quiet.log", dir);
+  // A folder name as long as "Passive": the uninstall data records the uninstaller's path.
+  RunResult quiet = RunWindows(setup, "/Q /I " + Quoted(dir + "\\Quietly") + " /L quiet.log", dir);
   ASSERT_TRUE(quiet.finished) << quiet.output;
 
   EXPECT_EQ(passive.exitCode, quiet.exitCode);
   EXPECT_EQ(passive.exitCode, 0);
   for (const char* name : {"first.txt", "large.bin", "last.txt", "uninstall.exe"})
-    EXPECT_EQ(ReadBytes(ToUnixPath(dir + "\\Passive\\" + name)).size(), ReadBytes(ToUnixPath(dir + "\\Quiet\\" + name)).size())
+    EXPECT_EQ(ReadBytes(ToUnixPath(dir + "\\Passive\\" + name)).size(), ReadBytes(ToUnixPath(dir + "\\Quietly\\" + name)).size())
         << name;
   EXPECT_EQ(ReadBytes(ToUnixPath(dir + "\\Passive\\large.bin")), ReadBytes(ToUnixPath(dir + "\\large.bin")));
   std::string log = ReadText(dir + "\\passive.log");

@@ -64,7 +64,12 @@ Bytes RegistryBlock() {
 
 TEST(BuilderUninstallData, GroupsAreFoundAfterTheProgram) {
   Bytes file = ProgramWithDecoys();
-  Bytes block = RegistryBlock();
+  // The installer's own chunk of the uninstaller's path comes after the lists, before the block.
+  Bytes block, uninstallerPath;
+  AppendCountedString(&uninstallerPath, "C:\\Apps\\Demo\\uninstall.exe");
+  AppendStoredChunk(&block, UninstallerPathChunk, uninstallerPath);
+  Bytes registry = RegistryBlock();
+  AppendBytes(&block, registry.data(), registry.size());
   AppendGroup(
       &file, {{".", "readme.txt", "0"}, {".\\docs", "manual.txt", "8"}, {"C:\\Windows\\Fonts", "f.ttf", "2"}},
       true, block);
@@ -90,6 +95,9 @@ TEST(BuilderUninstallData, GroupsAreFoundAfterTheProgram) {
   ASSERT_EQ(groups[0].block.size(), 2u);
   EXPECT_EQ(groups[0].block[0].header.id, 4666);
   EXPECT_EQ(groups[0].block[1].header.id, UninstallRegistryKeys);
+  EXPECT_TRUE(groups[0].hasUninstallerPath);
+  EXPECT_EQ(groups[0].uninstallerPath, "C:\\Apps\\Demo\\uninstall.exe");
+  EXPECT_FALSE(groups[1].hasUninstallerPath);
   EXPECT_FALSE(groups[1].hasShortcutList);
   ASSERT_EQ(groups[1].files.size(), 1u);
   EXPECT_EQ(groups[1].files[0].name, "extra.dll");
@@ -107,7 +115,8 @@ TEST(BuilderUninstallData, GroupsAreFoundAfterTheProgram) {
   for (const char* line :
        {"group 1 at 500", "directory \".\\\\docs\" name \"manual.txt\" options CompareExisting",
         "options Font", "options SharedFile|SelfRegistering", "fileName \"Read me.lnk\"",
-        "registry key HKEY_LOCAL_MACHINE", "group 2", "shortcuts: no chunk 4662"})
+        "registry key HKEY_LOCAL_MACHINE", "uninstaller path: \"C:\\\\Apps\\\\Demo\\\\uninstall.exe\"",
+        "group 2", "shortcuts: no chunk 4662", "uninstaller path: no chunk 4671"})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 

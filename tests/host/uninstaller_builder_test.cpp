@@ -154,6 +154,8 @@ TEST(UninstallerBuilder, RefusesWhatTheUninstallerCouldNotRead) {
     const char* error;
   } cases[] = {
       {"a product chunk of the vendor's", {{"uninstallBlock", {{{"id", 4670}, {"hex", "01"}}}}}, "uninstallBlock[0].id"},
+      {"an uninstaller path chunk of the vendor's", {{"uninstallBlock", {{{"id", 4666}}, {{"id", 4671}, {"hex", "01"}}}}},
+       "uninstallBlock[1].id"},
       {"an unknown text", {{"uninstallerTexts", {{"farewell", "Bye"}}}}, "uninstallerTexts.farewell"},
       {"too many texts", {{"uninstallerTexts", json::array({"1", "2", "3", "4", "5", "6", "7", "8", "9"})}},
        "uninstallerTexts"},

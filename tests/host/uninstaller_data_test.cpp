@@ -59,8 +59,16 @@ Bytes ProductPayload(uint16_t version, const std::string& name, const std::vecto
   return p;
 }
 
-// One group: files, shortcuts (when any), a registry chunk, an unknown chunk and the product.
-void AppendGroup(Bytes* out, const std::vector<std::string>& names, int shortcuts, const std::string& product) {
+Bytes UninstallerPathPayload(const std::string& path) {
+  Bytes p;
+  AppendCountedString(&p, path);
+  return p;
+}
+
+// One group: files, shortcuts (when any), the uninstaller's path (when given), a registry chunk,
+// an unknown chunk and the product.
+void AppendGroup(Bytes* out, const std::vector<std::string>& names, int shortcuts, const std::string& product,
+                 const std::string& uninstallerPath = "") {
   Bytes files;
   AppendU32(&files, (uint32_t)names.size());
   for (const std::string& n : names) AppendFileRecord(&files, ".", n, 0);
@@ -76,6 +84,7 @@ void AppendGroup(Bytes* out, const std::vector<std::string>& names, int shortcut
     }
     AppendStoredChunk(out, UninstallShortcutList, list);
   }
+  if (!uninstallerPath.empty()) AppendStoredChunk(out, UninstallerPathChunk, UninstallerPathPayload(uninstallerPath));
   Bytes keys;
   AppendU32(&keys, 1);
   AppendU32(&keys, 0x80000001);
@@ -87,11 +96,12 @@ void AppendGroup(Bytes* out, const std::vector<std::string>& names, int shortcut
 
 void AppendEndMarker(Bytes* out) { AppendChunkHeader(out, ChunkDataStream, ChunkKind::EndMarker, 0); }
 
-// An installed uninstaller of two groups.
+// An installed uninstaller of two groups: the first of an older installer, which did not record
+// the uninstaller's path, the second of a newer one.
 Bytes TwoGroups() {
   Bytes file = MinimalProgram();
   AppendGroup(&file, {"a.exe", "b.dll"}, 2, "First");
-  AppendGroup(&file, {"c.txt"}, -1, "Second");
+  AppendGroup(&file, {"c.txt"}, -1, "Second", "C:\\Apps\\X\\uninstall.exe");
   AppendEndMarker(&file);
   return file;
 }
@@ -157,8 +167,69 @@ TEST(UninstallerData, TwoGroupsAfterTheProgram) {
   EXPECT_EQ(Str(ProductText(first.product, 0)), "%s Removal");
   EXPECT_EQ(Str(ProductText(first.product, 1)), "");  // fewer texts: the default applies
 
-  EXPECT_FALSE(data.groups[1].hasShortcutList);
-  EXPECT_EQ(Str(data.groups[1].product.displayName), "Second");
+  EXPECT_FALSE(first.hasUninstallerPath);
+
+  // The second group's path chunk stands between its list and its block, apart from the block.
+  const UninstallGroupIndex& second = data.groups[1];
+  EXPECT_FALSE(second.hasShortcutList);
+  ASSERT_TRUE(second.hasUninstallerPath);
+  EXPECT_EQ(Str(second.uninstallerPath), "C:\\Apps\\X\\uninstall.exe");
+  ids.clear();
+  for (at = second.blockStart; NextBlockChunk(data, second, &at, &header, &payload);) ids.push_back(header.id);
+  EXPECT_EQ(ids, (std::vector<uint16_t>{UninstallRegistryKeys, 4666, UninstallProductChunk}));
+  EXPECT_EQ(Str(second.product.displayName), "Second");
+}
+
+// A reader passes over block chunks it does not know, also where a later writer puts a chunk of
+// its own (as this reader's predecessor passes over the uninstaller's path chunk); the path chunk
+// itself is ours only right after the lists, once, and whole.
+TEST(UninstallerData, ChunksAfterTheListsKnownAndUnknown) {
+  Bytes whole = UninstallerPathPayload("C:\\A\\u.exe");
+  Bytes cut(whole.begin(), whole.end() - 1);
+  Bytes longer = whole;
+  longer.push_back(7);  // a field a later writer appends
+  const struct {
+    const char* label;
+    std::vector<std::pair<uint16_t, Bytes>> chunks;  // after the file list
+    uint16_t kind;                                   // of the path chunk
+    int expected;
+    bool hasPath;
+    std::vector<uint16_t> block;
+  } cases[] = {
+      {"an unknown chunk where the path stands", {{4699, whole}, {4666, {}}}, 0, UninstallDataOk, false, {4699, 4666}},
+      {"the path, then a block", {{UninstallerPathChunk, whole}, {4666, {}}}, 0, UninstallDataOk, true, {4666}},
+      {"the path with a later field", {{UninstallerPathChunk, longer}}, 0, UninstallDataOk, true, {}},
+      {"the path cut", {{UninstallerPathChunk, cut}}, 0, UninstallDataBadUninstallerPath, false, {}},
+      {"the path of another kind", {{UninstallerPathChunk, whole}}, 1, UninstallDataBadUninstallerPath, false, {}},
+      {"the path twice", {{UninstallerPathChunk, whole}, {UninstallerPathChunk, whole}}, 0,
+       UninstallDataBadUninstallerPath, false, {}},
+      {"the path inside the block", {{4666, {}}, {UninstallerPathChunk, whole}}, 0, UninstallDataBadUninstallerPath,
+       false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Bytes file = MinimalProgram();
+    Bytes files;
+    AppendU32(&files, 1);
+    AppendFileRecord(&files, ".", "a.exe", 0);
+    AppendStoredChunk(&file, UninstallFileList, files);
+    for (const auto& [id, payload] : c.chunks) {
+      AppendChunkHeader(&file, id, id == UninstallerPathChunk ? c.kind : 0, (uint32_t)payload.size());
+      AppendBytes(&file, payload.data(), payload.size());
+    }
+    AppendEndMarker(&file);
+    static UninstallData data;
+    ASSERT_EQ(Parse(file, &data), c.expected);
+    if (c.expected != UninstallDataOk) continue;
+    const UninstallGroupIndex& group = data.groups[0];
+    EXPECT_EQ(group.hasUninstallerPath, c.hasPath);
+    if (c.hasPath) EXPECT_EQ(Str(group.uninstallerPath), "C:\\A\\u.exe");
+    std::vector<uint16_t> ids;
+    ChunkHeader header;
+    const uint8_t* payload;
+    for (uint32_t at = group.blockStart; NextBlockChunk(data, group, &at, &header, &payload);) ids.push_back(header.id);
+    EXPECT_EQ(ids, c.block);
+  }
 }
 
 TEST(UninstallerData, EveryCutAndDamageIsRefused) {
@@ -243,6 +314,16 @@ TEST(UninstallerData, ASignedProgramEndsWithItsCertificateTable) {
   // A table that would run past the file is not believed.
   Put32(&file, entry + 4, 0x81);
   EXPECT_EQ(ProgramImageLength(file.data(), (uint32_t)file.size()), 0x300u);
+}
+
+TEST(UninstallerData, RelativeDirectories) {
+  const struct {
+    const char* directory;
+    bool relative;
+  } cases[] = {{".", true},      {".\\data", true}, {"./data", true}, {"..", false},
+               {".data", false}, {"", false},        {"C:\\X", false}, {"\\\\.\\X", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(IsRelativeDirectory(CountedText{c.directory, (uint32_t)strlen(c.directory)}), c.relative) << c.directory;
 }
 
 TEST(UninstallerData, ProgramLengthOfDamagedHeaders) {

@@ -37,6 +37,13 @@ std::vector<uint8_t> FileListChunk(const std::vector<Record>& records) {
   return Chunk(UninstallFileList, 0, payload);
 }
 
+// The installer's own chunk: where it placed the uninstaller.
+std::vector<uint8_t> PathChunkOf(const std::string& path) {
+  std::vector<uint8_t> payload;
+  PutCounted(payload, path);
+  return Chunk(UninstallerPathChunk, 0, payload);
+}
+
 std::string WindowsFolder() {
   char path[MAX_PATH];
   GetWindowsDirectoryA(path, MAX_PATH);
@@ -98,6 +105,7 @@ TEST(UninstallData, RecordsWhatTheRunLeftAndCopiesTheBlock) {
                        {".", "local.dll", 0},  // shared counts only outside kind 0
                        {FontsFolder(), "f.ttf", UninstallOptions::Font},
                    }));
+  Append(expected, PathChunkOf(uninstaller));
   Append(expected, block);
   Append(expected, EndMarker());
   EXPECT_EQ(ReadWholeFile(uninstaller), expected);
@@ -127,8 +135,10 @@ TEST(UninstallData, ReusedUninstallerGetsASecondGroupBeforeTheEndMarker) {
   }
   std::vector<uint8_t> expected = kImage;
   Append(expected, FileListChunk({{".", "one.exe", 0}}));
+  Append(expected, PathChunkOf(uninstaller));
   Append(expected, block);
   Append(expected, FileListChunk({{".\\sub", "two.dll", 0}}));
+  Append(expected, PathChunkOf(uninstaller));
   Append(expected, EndMarker());
   EXPECT_EQ(ReadWholeFile(uninstaller), expected);
 }
@@ -144,6 +154,7 @@ TEST(UninstallData, FileWithoutEndMarkerKeepsItsBytes) {
   WriteUninstallData(uninstaller.c_str());
   std::vector<uint8_t> expected = kImage;
   Append(expected, FileListChunk({{".", "a.exe", 0}}));
+  Append(expected, PathChunkOf(uninstaller));
   Append(expected, EndMarker());
   EXPECT_EQ(ReadWholeFile(uninstaller), expected);
 }

@@ -104,7 +104,7 @@ TABLE(ChunkIdNames, "chunk id", CHUNK(ChunkLayout), CHUNK(ChunkPageImages), CHUN
       CHUNK(ChunkTitle), CHUNK(ChunkFileList), CHUNK(ChunkPreview), CHUNK(ChunkWindowSettings),
       CHUNK(ChunkSettings), CHUNK(ChunkUninstallerImage), CHUNK(ChunkResolutions), CHUNK(ChunkUninstallBlock),
       CHUNK(ChunkDataStream), CHUNK(UninstallFileList), CHUNK(UninstallShortcutList),
-      CHUNK(UninstallRegistryKeys), CHUNK(UninstallProductChunk))
+      CHUNK(UninstallRegistryKeys), CHUNK(UninstallProductChunk), CHUNK(UninstallerPathChunk))
 
 TABLE(MethodNames, "method", {"zlib", MethodZlib, 0xFF}, {"bzip2", MethodBzip2, 0xFF})
 

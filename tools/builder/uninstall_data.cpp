@@ -38,6 +38,8 @@ bool ParseUninstallData(const Bytes& file, std::vector<UninstallGroup>* groups, 
     UninstallShortcutItem link;
     while (ReadShortcutItem(&shortcuts, &link))
       group.shortcuts.push_back({link.depth, Str(link.linkFolder), Str(link.savedFolder), Str(link.fileName)});
+    group.hasUninstallerPath = index.hasUninstallerPath;
+    group.uninstallerPath = Str(index.uninstallerPath);
     uint32_t at = index.blockStart;
     ChunkHeader header;
     const uint8_t* payload;
@@ -78,6 +80,10 @@ bool DumpUninstallData(const std::string& path, std::string* out, std::string* e
     } else {
       Print(out, "  shortcuts: no chunk 4662\n");
     }
+    if (group.hasUninstallerPath)
+      Print(out, "  uninstaller path: %s\n", Quoted(group.uninstallerPath).c_str());
+    else
+      Print(out, "  uninstaller path: no chunk 4671 (an older installer)\n");
     Print(out, "  block chunks: %zu\n", group.block.size());
     for (const UninstallBlockChunk& chunk : group.block)
       PrintBlockChunk(out, chunk.offset, chunk.header, chunk.payload.data(), "    ");
