@@ -3,7 +3,12 @@
 #include "common/text.h"
 #include "state/run_state.h"
 
-CurrentLanguage g_language = {-1, nullptr, 0, nullptr};
+// No language set chosen yet, at the start and after every reset.
+static const CurrentLanguage StartState = {-1, nullptr, 0, nullptr};
+
+CurrentLanguage g_language = StartState;
+
+void ResetCurrentLanguage() { g_language = StartState; }
 
 // Every missing text is this one; callers test its first character.
 static const char kEmptyText[] = "";

@@ -14,6 +14,9 @@ struct CurrentLanguage {
 
 extern CurrentLanguage g_language;
 
+// Back to the state the program starts with: no language set chosen.
+void ResetCurrentLanguage();
+
 // The text (section, index) of the current language set; never null, "" when missing.
 const char* GetText(int section, int index);
 

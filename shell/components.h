@@ -13,6 +13,8 @@ void RegisterServer(const char* library, int registerSwitch);
 // The run-wide counter of RunOnce value names "TovikLaunch000" to "TovikLaunch099", shared with
 // the continuation copy.
 extern int g_runOnceCounter;
+// Back to the state the program starts with: from the first name.
+void ResetRunOnceCounter();
 constexpr int RunOnceNameLimit = 100;
 constexpr const char* RunOnceNameFormat = "TovikLaunch%3.3d";
 constexpr const char* RunOnceKey = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";

@@ -118,7 +118,8 @@ static int FollowingIndex(int left, int result) {
 // the wizard's page responsive (its Cancel, its repainting) and the quiet run's hidden window
 // answering other runs; every 4 KiB would cost a large install a quarter of its speed.
 static const DWORD PumpIntervalMs = 25;
-static DWORD s_lastPump;
+static const DWORD NeverPumped = 0;
+static DWORD s_lastPump = NeverPumped;
 
 static void PumpNowAndThen() {
   DWORD now = GetTickCount();
@@ -128,6 +129,7 @@ static void PumpNowAndThen() {
 }
 
 void SetWizardHooks() {
+  s_lastPump = NeverPumped;
   g_wizardHooks.pumpMessages = PumpMessages;
   g_wizardHooks.pumpWhileReading = PumpNowAndThen;
   g_wizardHooks.messageOwner = WizardMessageOwner;

@@ -20,38 +20,44 @@
 
 static const size_t ShownPathLength = 30;
 
-// The display's windows; null before the page opens and after it has gone.
-static HWND s_page;
-static HWND s_bar;
-static int s_shownPercent = -1;  // rendering only on a change keeps a run of small files fast
+// The display: its windows, null before the page opens and after it has gone, and the percentage
+// shown (rendering only on a change keeps a run of small files fast).
+struct ProgressDisplay {
+  HWND page;
+  HWND bar;
+  int shownPercent;
+};
+
+static const ProgressDisplay StartState = {NULL, NULL, -1};
+static ProgressDisplay s_display = StartState;
 
 void SetProgressPage(HWND page) {
-  s_page = page;
-  s_bar = GetDlgItem(page, IdProgressBar);
-  s_shownPercent = -1;
-  SendMessageA(s_bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+  s_display.page = page;
+  s_display.bar = GetDlgItem(page, IdProgressBar);
+  s_display.shownPercent = -1;
+  SendMessageA(s_display.bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
   g_wizardHooks.showPercentage = SetProgressPercent;
   g_wizardHooks.showCurrentFile = SetProgressFile;
 }
 
 void SetProgressPercent(int percent) {
   if (percent > 100) percent = 100;
-  if (percent == s_shownPercent) return;
-  s_shownPercent = percent;
-  if (s_page) {
+  if (percent == s_display.shownPercent) return;
+  s_display.shownPercent = percent;
+  if (s_display.page) {
     char text[16];
     FormatWithNumber(text, sizeof text, "%d%%", percent);
-    RenderMarkup(GetDlgItem(s_page, IdPercentage), text);
+    RenderMarkup(GetDlgItem(s_display.page, IdPercentage), text);
   }
-  if (s_bar) SendMessageA(s_bar, PBM_SETPOS, (WPARAM)percent, 0);
+  if (s_display.bar) SendMessageA(s_display.bar, PBM_SETPOS, (WPARAM)percent, 0);
 }
 
 void SetProgressFile(const char* path) {
-  if (!s_page) return;
+  if (!s_display.page) return;
   char shown[DestinationCapacity];
   CopyText(shown, sizeof shown, path);
   ShortenPath(shown, ShownPathLength);
-  RenderMarkup(GetDlgItem(s_page, IdCurrentFile), shown);
+  RenderMarkup(GetDlgItem(s_display.page, IdCurrentFile), shown);
 }
 
 static BOOL OnInitDialog(HWND page) {
@@ -92,7 +98,7 @@ INT_PTR CALLBACK ProgressPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
       OnCancel();
       return ConsumeCommand(page);
     case WM_NCDESTROY:
-      s_page = s_bar = NULL;
+      s_display = StartState;
       g_wizardHooks.showPercentage = nullptr;
       g_wizardHooks.showCurrentFile = nullptr;
       break;

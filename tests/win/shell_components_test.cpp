@@ -32,7 +32,7 @@ class ComponentTest : public testing::Test {
  protected:
   void SetUp() override {
     ClearRegistry();
-    g_runOnceCounter = 0;
+    ResetRunOnceCounter();
     server_ = dir_.Path("server.dll");
     ASSERT_TRUE(CopyFileA(FixturePath("shell_server.dll").c_str(), server_.c_str(), FALSE));
   }
