@@ -142,8 +142,7 @@ static void RecordUninstaller() {
 // The file-times block, when the entry has one that lies inside its record.
 static const FileTimesBlock* FileTimesOf(const FileEntry* entry) {
   if (!(entry->flags & FileFlags::HasFileTimes)) return nullptr;
-  uint32_t offset = sizeof(FileEntry);
-  if (entry->flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage)) offset += sizeof(VersionBlock);
+  uint32_t offset = FileTimesOffset(entry->flags);
   if (entry->recordSize < offset + sizeof(FileTimesBlock)) return nullptr;
   return (const FileTimesBlock*)((const uint8_t*)entry + offset);
 }

@@ -6,6 +6,7 @@
 #include "engine/shortcut_records.h"
 #include "engine/uninstall_records.h"
 #include "package/format.h"
+#include "package/registry_root.h"
 #include "package/store.h"
 #include "package/texts.h"
 #include "places/path_macros.h"
@@ -184,16 +185,6 @@ void WriteUninstallEntry() {
   RegCloseKey(key);
 }
 
-static HKEY RootOfIndex(uint32_t index) {
-  switch (index) {
-    case RootClasses: return HKEY_CLASSES_ROOT;
-    case RootLocalMachine:
-    case RootMachineThenUser: return HKEY_LOCAL_MACHINE;
-    case RootUsers: return HKEY_USERS;
-  }
-  return HKEY_CURRENT_USER;
-}
-
 static bool SetKeyValue(HKEY root, const char* keyPath, const char* valueName, const char* text) {
   HKEY key;
   if (!CreateKey(root, keyPath, &key)) return false;
@@ -217,7 +208,7 @@ static void RememberInRegistry(const char* directory) {
       userValue = slash + 1;
     }
   }
-  if (SetKeyValue(RootOfIndex(index), keyPath, machineValue, directory)) return;
+  if (SetKeyValue(RootKeyOf(index), keyPath, machineValue, directory)) return;
   if (index == RootMachineThenUser && SetKeyValue(HKEY_CURRENT_USER, keyPath, userValue, directory)) return;
   LogLineWithText("Remembered folder: cannot write under %s", keyPath);
 }

@@ -55,9 +55,7 @@ void SelectLanguage(int index) {
 FileEntry* NextFileEntry(FileEntry* entry) { return (FileEntry*)((uint8_t*)entry + entry->recordSize); }
 
 const char* FindEntryString(const FileEntry* entry, int index) {
-  uint32_t offset = sizeof(FileEntry);
-  if (entry->flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage)) offset += sizeof(VersionBlock);
-  if (entry->flags & FileFlags::HasFileTimes) offset += sizeof(FileTimesBlock);
+  uint32_t offset = EntryStringsOffset(entry->flags);
   const char* record = (const char*)entry;
   uint32_t end = entry->recordSize;
   for (int i = 0; offset < end; ++i) {

@@ -42,7 +42,9 @@ static bool RegisterTypeLibrary(const char* path) {
   return registered;
 }
 
-void* OpenRunOnceKey() {
+// The RunOnce key of the machine, opened or created with full access, else that of the user; null
+// when neither can be had.
+static HKEY OpenRunOnceKey() {
   HKEY key;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, RunOnceKey, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL) == ERROR_SUCCESS)
     return key;
@@ -50,14 +52,30 @@ void* OpenRunOnceKey() {
   return NULL;
 }
 
+RunOnceWrite AddRunOnceCommand(const char* command, char* name) {
+  HKEY key = OpenRunOnceKey();
+  if (!key) return RunOnceNoKey;
+  RunOnceWrite result = RunOnceNoFreeName;
+  while (g_runOnceCounter < RunOnceNameLimit) {
+    FormatWithNumber(name, RunOnceNameCapacity, RunOnceNameFormat, g_runOnceCounter++);
+    // Any value of that name, whatever its size, belongs to someone else.
+    if (RegQueryValueExA(key, name, NULL, NULL, NULL, NULL) == ERROR_SUCCESS) continue;
+    // The size counts the terminating NUL, as the registry expects of a REG_SZ value.
+    if (RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)command, (DWORD)TextLength(command) + 1) == ERROR_SUCCESS) {
+      result = RunOnceWritten;
+    } else {
+      LogLineWithText("Cannot write the RunOnce value %s", name);
+      result = RunOnceNotWritten;
+    }
+    break;
+  }
+  RegCloseKey(key);
+  return result;
+}
+
 // A RunOnce value that registers destination after the restart. 0 when it cannot be written.
 static int DeferRegistration(const char* destination, const char* program, const char* switches,
                              bool selfRegistering) {
-  HKEY key = (HKEY)OpenRunOnceKey();
-  if (!key) {
-    LogLineWithText("Cannot open RunOnce to register %s", destination);
-    return 0;
-  }
   char programPath[PathCapacity];
   SystemProgramPath(programPath, program, InSystemFolder);
   char arguments[DestinationCapacity];
@@ -65,24 +83,14 @@ static int DeferRegistration(const char* destination, const char* program, const
   if (!QuotedPathArguments(arguments, switches, destination) ||
       !BuildCommandLine(command, sizeof command, programPath, arguments)) {
     LogLineWithText("The registration command for %s is too long", destination);
-    RegCloseKey(key);
     return 0;
   }
-  while (g_runOnceCounter < RunOnceNameLimit) {
-    char name[32];
-    FormatWithNumber(name, sizeof name, RunOnceNameFormat, g_runOnceCounter++);
-    // Any value of that name, whatever its size, belongs to someone else.
-    if (RegQueryValueExA(key, name, NULL, NULL, NULL, NULL) == ERROR_SUCCESS) continue;
-    if (RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)command, (DWORD)TextLength(command) + 1) != ERROR_SUCCESS) {
-      LogLineWithText("Cannot write the RunOnce value %s", name);
-      RegCloseKey(key);
-      return 0;
-    }
-    // The old library stays at the destination until the restart: it is unregistered now.
-    if (selfRegistering) RegisterServer(destination, 0);
-    break;
-  }
-  RegCloseKey(key);
+  char name[RunOnceNameCapacity];
+  RunOnceWrite written = AddRunOnceCommand(command, name);
+  if (written == RunOnceNoKey) LogLineWithText("Cannot open RunOnce to register %s", destination);
+  if (written == RunOnceNoKey || written == RunOnceNotWritten) return 0;
+  // The old library stays at the destination until the restart: it is unregistered now.
+  if (written == RunOnceWritten && selfRegistering) RegisterServer(destination, 0);
   return 1;
 }
 
@@ -118,15 +126,7 @@ static bool RegisterOutOfProcess(const char* library, int registerSwitch) {
   if (!QuotedPathArguments(arguments, registerSwitch ? "/s" : "/u /s", library) ||
       !BuildCommandLine(commandLine, sizeof commandLine, program, arguments))
     return false;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(NULL, commandLine, NULL, NULL, TRUE, NORMAL_PRIORITY_CLASS, NULL, NULL, &startup, &process))
-    return false;
-  CloseHandle(process.hThread);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hProcess);
-  return true;
+  return RunCommandLine(commandLine, WaitBlocked) != 0;
 }
 
 // The library loaded into the installer and its entry point called, from the library's folder.

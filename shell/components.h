@@ -18,9 +18,18 @@ void ResetRunOnceCounter();
 constexpr int RunOnceNameLimit = 100;
 constexpr const char* RunOnceNameFormat = "TovikLaunch%3.3d";
 constexpr const char* RunOnceKey = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-// The RunOnce key of the machine, opened or created with full access, else that of the user; an
-// HKEY the caller closes, or null when neither can be had.
-void* OpenRunOnceKey();
+constexpr unsigned RunOnceNameCapacity = 32;
+
+enum RunOnceWrite : int {
+  RunOnceWritten,     // name holds the value's name
+  RunOnceNoKey,       // neither the machine's nor the user's RunOnce key can be had
+  RunOnceNoFreeName,  // every name up to the limit is taken: nothing was written
+  RunOnceNotWritten,  // the free name could not be written (logged here)
+};
+// Runs command at the next logon: a value of the first free RunOnce name from g_runOnceCounter
+// on, under the machine's RunOnce key (opened or created with full access), else the user's.
+// name holds RunOnceNameCapacity bytes.
+RunOnceWrite AddRunOnceCommand(const char* command, char* name);
 
 // The type-library tool of older systems, looked for in the system folder. Current systems do
 // not have it; a type library that the system cannot register is then left unregistered.

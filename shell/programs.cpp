@@ -88,7 +88,10 @@ static void WaitWhilePainting(HANDLE process) {
 
 static int FinishStart(HANDLE process, int wait) {
   if (!process) return 0;
-  if (wait) WaitWhilePainting(process);
+  if (wait == WaitBlocked)
+    WaitForSingleObject(process, INFINITE);
+  else if (wait)
+    WaitWhilePainting(process);
   CloseHandle(process);
   return 1;
 }
@@ -96,6 +99,8 @@ static int FinishStart(HANDLE process, int wait) {
 int RunProgram(const char* program, const char* arguments, int wait) {
   return FinishStart((HANDLE)StartProcess(program, arguments), wait);
 }
+
+int RunCommandLine(char* commandLine, int wait) { return FinishStart(StartCommandLine(commandLine), wait); }
 
 void SystemProgramPath(char* output, const char* name, int folder) {
   UINT length = folder == InWindowsFolder ? GetWindowsDirectoryA(output, PathCapacity)
@@ -118,5 +123,5 @@ int RunSystemProgram(const char* name, int folder, const char* arguments, int wa
     LogLineWithText("The command line of %s is too long", name);
     return 0;
   }
-  return FinishStart(StartCommandLine(commandLine), wait);
+  return RunCommandLine(commandLine, wait);
 }

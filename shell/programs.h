@@ -5,8 +5,15 @@
 
 enum SystemFolder : int { InSystemFolder = 0, InWindowsFolder = 1 };
 
+// How a started program is waited for: not at all (0), while the wizard's windows keep painting
+// and its input is held (1), or blocked until it ends, with no message handled (WaitBlocked).
+constexpr int WaitBlocked = 2;
+
 // 1 when the program was started (and, with wait, has ended), 0 when it cannot be started.
 int RunProgram(const char* program, const char* arguments, int wait);
+// The same for a whole command line (written to by the system), started in the installer's
+// current directory and environment.
+int RunCommandLine(char* commandLine, int wait);
 // Starts program (its folder becomes its current directory) with arguments. The process handle,
 // or null when it cannot be started.
 void* StartProcess(const char* program, const char* arguments);

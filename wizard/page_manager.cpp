@@ -220,12 +220,3 @@ void DispatchUntilQuit() {
     DispatchMessageA(&message);
   }
 }
-
-void DestroyChildren(HWND window) {
-  HWND child = GetWindow(window, GW_CHILD);
-  while (child) {
-    HWND next = GetWindow(child, GW_HWNDNEXT);
-    DestroyWindow(child);
-    child = next;
-  }
-}

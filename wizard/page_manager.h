@@ -37,8 +37,6 @@ void PumpMessages(bool wait);
 // destroyed.
 void DispatchUntilQuit();
 
-void DestroyChildren(HWND window);
-
 // True when Back from the current page index can lead to another page: the first page of the
 // sequence, and one after entries that cannot be shown, has no Back.
 bool HasPageBefore();

@@ -168,10 +168,7 @@ TEST_F(WizardFixture, TheQuitMessageDuringALargeEntryStopsTheRun) {
   EXPECT_FALSE(g_engine.runFlag);
   EXPECT_EQ(g_engine.runResultCode, RunCancelled);
   std::string app = package_->Path("app\\");
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((app + "*.$$?").c_str(), &found);
-  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "left behind: " << found.cFileName;
-  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  EXPECT_TRUE(enginetest::FilesMatching(package_->Path("app"), "*.$$?").empty());
   EXPECT_EQ(enginetest::ReadFileText(app + "first.txt"), "first");
   EXPECT_EQ(enginetest::ReadFileText(app + "large.bin"), "<missing>");
   EXPECT_EQ(enginetest::ReadFileText(app + "last.txt"), "<missing>");
