@@ -403,7 +403,6 @@ TEST_F(ProgramIdentityTest, ProgramsWhoseResourcesCannotBeRewrittenAreRefused) {
        "is not the program's last section (\".extra\" is)"},
       {"bytes after the resources", trailing, "512 bytes follow the resource section"},
       {"signed", signedStub, "the program is signed"},
-      {"no resources", noResources, "the program has no resource section"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -418,6 +417,14 @@ TEST_F(ProgramIdentityTest, ProgramsWhoseResourcesCannotBeRewrittenAreRefused) {
         {{"product", "Refused"}, {"backgrounds", json::array()}, {"uninstallerImage", PathOf("stub.exe")}}, &error));
     EXPECT_NE(error.find("uninstallerImage: \"" + PathOf("stub.exe") + "\": "), std::string::npos) << error;
   }
+  // A program without resources can take no identity the manifest names; without one named it
+  // stays as it is.
+  WriteBytes(PathOf("stub.exe"), noResources);
+  std::string error;
+  EXPECT_FALSE(Build({{"product", "Refused"}, {"backgrounds", json::array()}, {"versionInfo", {{"company", "C"}}}},
+                     &error, PathOf("stub.exe")));
+  EXPECT_NE(error.find("the program has no resource section"), std::string::npos) << error;
+  EXPECT_TRUE(Build({{"product", "Kept"}, {"backgrounds", json::array()}}, &error, PathOf("stub.exe"))) << error;
 }
 
 TEST_F(ProgramIdentityTest, FilesThatAreNoProgramStayAsTheyAreUnlessTheManifestNamesAnIdentity) {
@@ -483,7 +490,7 @@ TEST_F(ProgramIdentityTest, TheResourceSectionRoundTripsThroughItsWriter) {
   // The application manifest is the build's file, byte for byte.
   const Resource* manifest = FindResource(back, 24);
   ASSERT_NE(manifest, nullptr);
-  EXPECT_EQ(manifest->data, ReadBytes(TOVIK_SOURCE_DIR "/resources/setup.manifest"));
+  EXPECT_EQ(manifest->data, ReadBytes(WindowsBuild() + "/resources/setup.manifest"));
   // Written again from what was read, the section is the same.
   Bytes again;
   ASSERT_TRUE(ReplaceResources(image, back, &again, &error)) << error;

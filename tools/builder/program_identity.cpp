@@ -123,6 +123,14 @@ bool WriteProgramIdentity(const Bytes& image, const ProgramIdentity& identity, B
     error->clear();
     return true;
   }
+  // A program without resources gets the default identity only when the manifest asks for one:
+  // there is nothing of ours in it to replace.
+  uint32_t resourceAddress, resourceSize;
+  PeDirectory(image, headers, DirectoryResources, &resourceAddress, &resourceSize);
+  if (resourceAddress == 0 && !identity.named) {
+    *out = image;
+    return true;
+  }
   std::vector<Resource> resources;
   if (!ReadResources(image, &resources, error)) return false;
   if (!PutVersion(identity, &resources, error)) return false;
