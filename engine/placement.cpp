@@ -58,7 +58,7 @@ void CompareOrSchedule(FileEntry* entry, const char* temporaryName) {
     return;
   }
   if (ScheduleReplaceAtRestart(destination, temporaryName)) {
-    g_engine.restartNeeded = 1;
+    g_engine.restartNeeded = RestartNeeded;
     entry->status = FileStatus::ReplaceAtRestart;
   }
 }
@@ -118,14 +118,14 @@ static bool IsSelfRegistering(const FileEntry* entry) {
 // One pending file of the second pass: entry index of the list.
 static void PlaceDeferredFile(FileEntry* entry, uint32_t index) {
   const char* pending = PendingTemp(index);
-  if (g_engine.runResultCode != 0) return ForgetPendingTemp(index, true);
+  if (g_engine.runResultCode != RunSucceeded) return ForgetPendingTemp(index, true);
   ResolveDestination(entry);
   const char* destination = g_run.destination;
   if (!destination[0]) return ForgetPendingTemp(index, true);
 
   if (FileExists(destination) && IsFileLocked(destination)) {
     if (!ScheduleReplaceAtRestart(destination, pending)) return FailDeferred(index);
-    g_engine.restartNeeded = 1;
+    g_engine.restartNeeded = RestartNeeded;
     entry->status = FileStatus::ReplaceAtRestart;
   } else {
     bool selfRegistering = IsSelfRegistering(entry) && FileExists(destination);

@@ -16,18 +16,19 @@
 #include "state/run_log.h"
 #include "state/run_state.h"
 
-bool ActionIsDue(uint32_t actionKind, uint32_t entryFlags, int normalRun, int restartNeeded) {
+bool ActionIsDue(uint32_t actionKind, uint32_t entryFlags, int normalRun, RestartNeed restartNeeded) {
+  bool restartPending = restartNeeded != NoRestart;
   bool deferred = (entryFlags & FileFlags::DeferAfterRestart) != 0;
   bool document = (entryFlags & FileFlags::OpenAsDocument) != 0;
   switch (actionKind) {
     case AfterInstall:
     case EndPageShown:
       // Held back while a restart is pending; the continuation run does what was held back.
-      return normalRun ? !(restartNeeded && deferred) : deferred;
+      return normalRun ? !(restartPending && deferred) : deferred;
     case WizardClosed:
-      return !(normalRun && restartNeeded);
+      return !(normalRun && restartPending);
     case OnRequest:
-      return document || !(normalRun && restartNeeded);
+      return document || !(normalRun && restartPending);
   }
   return false;
 }

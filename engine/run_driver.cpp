@@ -28,7 +28,7 @@ static bool FolderExists(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-int CheckInstallDirectory() {
+RunResult CheckInstallDirectory() {
   char* directory = g_run.installDirectory;
   RemoveBackslash(directory);
   if (!directory[0]) return RunInvalidDirectory;
@@ -36,12 +36,12 @@ int CheckInstallDirectory() {
   if (n > 0 && n < PathCapacity) CopyText(directory, PathCapacity, g_run.destination);
   if (SetCurrentDirectoryA(directory)) {
     AddBackslash(directory, PathCapacity);
-    return 0;
+    return RunSucceeded;
   }
   const char* question = GetText(Text::CreateFolderQuestion);
   if (question[0] && ShowMessage(question, MessageYesNoQuestion) != AnswerYes) return RunFolderDeclined;
   AddBackslash(directory, PathCapacity);
-  if (g_package.previewMode) return 0;
+  if (g_package.previewMode) return RunSucceeded;
   CreateFolderPath(directory);
   RemoveBackslash(directory);
   bool exists = FolderExists(directory);
@@ -69,11 +69,11 @@ static void ScanVersions() {
 bool PrepareRun() {
   ResetFileLoop();
   g_stream.data.volumeNumber = 0;
-  g_engine.runResultCode = 0;
+  g_engine.runResultCode = RunSucceeded;
   g_engine.cancelledByUser = false;
   if (!g_engine.directoryAccepted) {
     g_engine.runResultCode = CheckInstallDirectory();
-    if (g_engine.runResultCode != 0) return false;
+    if (g_engine.runResultCode != RunSucceeded) return false;
     if (EstimateSpace()) {
       g_engine.runResultCode = RunNotEnoughSpace;
       return false;
@@ -125,11 +125,11 @@ void CancelRun() {
 }
 
 void FinishRun() {
-  if (g_engine.runResultCode == 0 && g_engine.runFlag) PlaceDeferredFiles();
+  if (g_engine.runResultCode == RunSucceeded && g_engine.runFlag) PlaceDeferredFiles();
   // What the second pass did not place (after a successful one, nothing) goes, and the table too.
   RemovePendingTemps();
   CloseDataStream();
-  if (g_engine.runResultCode == 0) {
+  if (g_engine.runResultCode == RunSucceeded) {
     if (g_run.uninstallerPath[0])
       WriteUninstallData(g_run.uninstallerPath);
     else

@@ -3,8 +3,10 @@
 #pragma once
 #include <stdint.h>
 
-// True when the run can start; false with the run result code set (-1 when the user declined to
-// create the install directory).
+#include "state/run_result.h"
+
+// True when the run can start; false with the run result code set (RunFolderDeclined when the
+// user declined to create the install directory).
 bool PrepareRun();
 // PrepareRun, the file loop with every waiting window message dispatched between entries, then
 // FinishRun. Nothing more when PrepareRun fails.
@@ -21,7 +23,7 @@ void CancelRun();
 
 // A run result code: RunSucceeded when the install directory is usable (it then ends with a
 // backslash), RunInvalidDirectory, or RunFolderDeclined when the user declined to create it.
-int CheckInstallDirectory();
+RunResult CheckInstallDirectory();
 // True when the free space of the install directory's drive is not enough.
 bool EstimateSpace();
 

@@ -103,7 +103,7 @@ static void ChooseControlStyle() {
 }
 
 static void InstallScreenSaver() {
-  if (g_package.previewMode || g_engine.runResultCode != 0 || !g_run.screenSaverEntry) return;
+  if (g_package.previewMode || g_engine.runResultCode != RunSucceeded || !g_run.screenSaverEntry) return;
   ResolveDestination(g_run.screenSaverEntry);
   char program[PathCapacity];
   SystemProgramPath(program, "rundll32.exe", InSystemFolder);
@@ -139,15 +139,15 @@ void EndNormalRun(int showCommand) {
   // The screen saver's installation opens a window: not in the quiet mode.
   if (!quiet) InstallScreenSaver();
   if (g_wizard.backgroundWindow) ShowWindow((HWND)g_wizard.backgroundWindow, SW_HIDE);
-  if (g_engine.restartNeeded != 0 && g_engine.runResultCode == 0) {
+  if (g_engine.restartNeeded != NoRestart && g_engine.runResultCode == RunSucceeded) {
     if (!g_package.previewMode && !g_wizard.userCancelled && HasActionsAfterRestart())
       StartFromTemporaryCopy(showCommand, true);
     if (MayAskForRestart()) AskForRestart();
   }
   DestroyBackgroundWindow();
   // Nobody closed a wizard or asked for anything in the quiet mode.
-  if (!quiet && !g_package.previewMode && g_engine.restartNeeded == 0 && !g_wizard.userCancelled &&
-      g_engine.runResultCode == 0) {
+  if (!quiet && !g_package.previewMode && g_engine.restartNeeded == NoRestart && !g_wizard.userCancelled &&
+      g_engine.runResultCode == RunSucceeded) {
     RunActions(WizardClosed, EveryEntry, 1);
     if (g_run.launchSwitch) RunActions(OnRequest, ProgramsOnly, 1);
   }

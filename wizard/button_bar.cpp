@@ -21,16 +21,16 @@ void EnableButtons(unsigned mask) {
   EnableWindow(Button(IdCancel), (mask & ButtonMask::Cancel) != 0);
 }
 
-void SetButtonText(int button, int index) {
+void SetButtonText(int button, TextSlot caption) {
   int id = button == ButtonMask::Back ? IdBack : button == ButtonMask::Next ? IdNext
            : button == ButtonMask::Cancel ? IdCancel : 0;
-  if (id) SetWindowTextA(Button(id), GetText(SectionButtons, index));
+  if (id) SetWindowTextA(Button(id), GetText(caption));
 }
 
 void ResetButtonCaptions() {
-  SetButtonText(ButtonMask::Back, Text::ButtonBack.index);
-  SetButtonText(ButtonMask::Next, Text::ButtonNext.index);
-  SetButtonText(ButtonMask::Cancel, Text::ButtonExit.index);
+  SetButtonText(ButtonMask::Back, Text::ButtonBack);
+  SetButtonText(ButtonMask::Next, Text::ButtonNext);
+  SetButtonText(ButtonMask::Cancel, Text::ButtonExit);
 }
 
 // Pages enable and disable single buttons without changing the mask, so the button's own state
@@ -43,7 +43,7 @@ static bool ButtonEnabled(int id, unsigned maskBit) {
 static void OnCancel() {
   if (g_wizard.buttonMask & ButtonMask::CancelWithoutAsking) {
     SetWizardCommand(ResultCancel);
-  } else if (AskThenInform(Text::CancelWizardQuestion.index, Text::NotCompleted.index)) {
+  } else if (AskThenInform(Text::CancelWizardQuestion, Text::NotCompleted)) {
     g_wizard.userCancelled = true;
     SetWizardCommand(ResultCancel);
   }

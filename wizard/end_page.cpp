@@ -69,7 +69,7 @@ static void ShowSuccess(HWND page) {
 
 // The reason of a failure: for damaged data the file, the message and the stream layer's code.
 static void FormatReason(char* reason) {
-  int code = g_engine.runResultCode;
+  RunResult code = g_engine.runResultCode;
   reason[0] = 0;
   if (code == RunInvalidData) {
     AppendText(reason, ReasonCapacity, g_run.errorFileName);

@@ -63,7 +63,7 @@ void SetProgressFile(const char* path) {
 static BOOL OnInitDialog(HWND page) {
   SetupPage(page, ButtonMask::Cancel);
   SetProgressPage(page);
-  SetButtonText(ButtonMask::Cancel, Text::ButtonCancel.index);
+  SetButtonText(ButtonMask::Cancel, Text::ButtonCancel);
   SetFocus(GetDlgItem((HWND)g_wizard.buttonBar, IdCancel));
   if (g_package.previewMode) return FALSE;
   // A run that cannot start goes straight to the end page, which tells why.
@@ -76,7 +76,7 @@ static BOOL OnInitDialog(HWND page) {
 static bool UserConfirmsCancel() {
   int (*answering)(void*, const char*, const char*, unsigned) = g_seams.messageBox;
   if (g_run.personMessageBox) g_seams.messageBox = g_run.personMessageBox;
-  bool confirmed = AskThenInform(Text::CancelInstallQuestion.index, Text::NotCompleted.index);
+  bool confirmed = AskThenInform(Text::CancelInstallQuestion, Text::NotCompleted);
   g_seams.messageBox = answering;
   return confirmed;
 }

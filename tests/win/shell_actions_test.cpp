@@ -55,10 +55,10 @@ TEST(RestartRules, WhichActionsRunInWhichRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << "kind " << c.kind << " flags " << c.flags);
-    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 1, 0), c.normalNoRestart);
-    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 1, 1), c.normalRestart);
-    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 1, 16), c.normalRestart);  // restart accepted
-    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 0, 1), c.continuation);
+    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 1, NoRestart), c.normalNoRestart);
+    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 1, RestartNeeded), c.normalRestart);
+    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 1, RestartAccepted), c.normalRestart);
+    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 0, RestartNeeded), c.continuation);
   }
 }
 
@@ -187,7 +187,7 @@ TEST_F(ActionTest, ProgramActionsRunInTheInstallDirectoryByTheRestartRules) {
   AddProbe(AfterInstall | FileFlags::WaitForExit, "now.txt");
   AddProbe(AfterInstall | FileFlags::WaitForExit | FileFlags::DeferAfterRestart, "later.txt");
   AddProbe(WizardClosed | FileFlags::WaitForExit, "closed.txt");
-  g_engine.restartNeeded = 1;
+  g_engine.restartNeeded = RestartNeeded;
   RunActions(AfterInstall, EveryEntry, 1);
   RunActions(WizardClosed, EveryEntry, 1);
   EXPECT_TRUE(Exists(app_ + "now.txt"));
