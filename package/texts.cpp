@@ -3,12 +3,7 @@
 #include "common/text.h"
 #include "state/run_state.h"
 
-// No language set chosen yet, at the start and after every reset.
-static const CurrentLanguage StartState = {-1, nullptr, 0, nullptr};
-
-CurrentLanguage g_language = StartState;
-
-void ResetCurrentLanguage() { g_language = StartState; }
+CurrentLanguage g_language = CurrentLanguageStart;
 
 // Every missing text is this one; callers test its first character.
 static const char kEmptyText[] = "";

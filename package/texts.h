@@ -14,8 +14,9 @@ struct CurrentLanguage {
 
 extern CurrentLanguage g_language;
 
-// Back to the state the program starts with: no language set chosen.
-void ResetCurrentLanguage();
+// No language set chosen: the state the program starts with, and that of every reset.
+constexpr CurrentLanguage CurrentLanguageStart = {-1, nullptr, 0, nullptr};
+inline void ResetCurrentLanguage() { g_language = CurrentLanguageStart; }
 
 // The text (section, index) of the current language set; never null, "" when missing.
 const char* GetText(int section, int index);
