@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "common/share_alias.h"
 #include "common/text.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
@@ -19,6 +20,7 @@
 #include "package/texts.h"
 #include "package/volumes.h"
 #include "places/folders.h"
+#include "state/run_log.h"
 #include "state/run_result.h"
 #include "state/run_state.h"
 #include "state/wizard_hooks.h"
@@ -34,6 +36,11 @@ RunResult CheckInstallDirectory() {
   if (!directory[0]) return RunInvalidDirectory;
   DWORD n = GetFullPathNameA(directory, PathCapacity, g_run.destination, NULL);
   if (n > 0 && n < PathCapacity) CopyText(directory, PathCapacity, g_run.destination);
+  // The uninstaller refuses every record below such a folder: nothing goes there.
+  if (IsShareAlias(directory)) {
+    LogLineWithText("The install folder %s is an administrative share or the redirector's form", directory);
+    return RunInvalidDirectory;
+  }
   if (SetCurrentDirectoryA(directory)) {
     AddBackslash(directory, PathCapacity);
     return RunSucceeded;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <dirent.h>
 
@@ -415,6 +416,14 @@ std::string BaseName(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// The names a shortcut may have: the uninstaller refuses a shortcut record of any other.
+bool IsLinkName(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string extension = name.substr(name.size() - 4);
+  for (char& c : extension) c = (char)tolower((unsigned char)c);
+  return extension == ".lnk" || extension == ".pif" || extension == ".url";
+}
+
 void AddEntry(Context* context, const json& item, const std::string& path, const EntryDefaults& inherited,
               std::vector<FileEntryFields>* entries) {
   CheckKeys(item, path,
@@ -470,6 +479,11 @@ void AddEntry(Context* context, const json& item, const std::string& path, const
   entry.fixed.destinationKind = defaults.destinationKind;
   for (int s = 0; s < FileEntryStringCount; ++s)
     if (const json* v = Find(item, StringKeys[s])) entry.strings[s] = Text(*v, Child(path, StringKeys[s]));
+  for (int s : {StringMenuShortcutName, StringDesktopShortcutName})
+    if (!entry.strings[s].empty() && !IsLinkName(entry.strings[s]))
+      Fail(Child(path, StringKeys[s]), "\"" + entry.strings[s] +
+                                           "\" is no link's name: it must end in .lnk, .pif or .url (the "
+                                           "uninstaller removes nothing else)");
 
   bool uninstaller = false;
   if (const json* v = Find(item, "uninstaller")) uninstaller = Bool(*v, Child(path, "uninstaller"));
