@@ -36,7 +36,7 @@ void BuildIconPath(char* output, const char* iconText, uint32_t entryFlags) {
 // (logFile INVALID_FILE).
 static void RecordShortcut(ShortcutChunk& chunk, FileHandle logFile, const MadeShortcut& made) {
   if (logFile == INVALID_FILE) return;
-  WriteShortcutRecord(logFile, made.depth, made.folder, made.savedFolder, made.fileName);
+  WriteShortcutRecord(logFile, made);
   chunk.count++;
 }
 

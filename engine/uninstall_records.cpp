@@ -254,10 +254,9 @@ void CloseShortcutChunk(ShortcutChunk& chunk) {
   SeekTo(chunk.file, end);
 }
 
-void WriteShortcutRecord(FileHandle file, uint8_t depth, const char* folder, const char* savedFolder,
-                         const char* fileName) {
-  if (WriteExact(file, &depth, 1) != WriteOk) LogLine("Uninstall data: a write failed");
-  WriteCountedString(file, folder);
-  WriteCountedString(file, savedFolder);
-  WriteCountedString(file, fileName);
+void WriteShortcutRecord(FileHandle file, const MadeShortcut& made) {
+  if (WriteExact(file, &made.depth, 1) != WriteOk) LogLine("Uninstall data: a write failed");
+  WriteCountedString(file, made.folder);
+  WriteCountedString(file, made.savedFolder);
+  WriteCountedString(file, made.fileName);
 }

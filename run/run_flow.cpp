@@ -244,7 +244,6 @@ int RunSetup(void* instance, const char* commandLine, int showCommand) {
     }
   }
 
-  ResetWizardHooks();
   if (g_package.loaded) FreePackage();
   EndRun();
   RestartIfAccepted();

@@ -20,8 +20,16 @@ extern WizardHooks g_wizardHooks;
 void ResetWizardHooks();  // no hook set
 
 void PumpWizardMessages(bool wait);
-void PumpWhileReading();
 void* MessageOwnerWindow();
 void ShowProgressPercentage(int percent);
-void ShowProgressFile(const char* path);
-void HoldWizardInput(bool held);
+
+// Each called from one or two places: kept inline, as the checks they replace.
+inline void PumpWhileReading() {
+  if (g_wizardHooks.pumpWhileReading) g_wizardHooks.pumpWhileReading();
+}
+inline void ShowProgressFile(const char* path) {
+  if (g_wizardHooks.showCurrentFile) g_wizardHooks.showCurrentFile(path);
+}
+inline void HoldWizardInput(bool held) {
+  if (g_wizardHooks.holdInput) g_wizardHooks.holdInput(held);
+}

@@ -8,7 +8,8 @@
 // The hooks by which the layers below reach this loop and its windows (state/wizard_hooks.h):
 // messages pumped at once or now and then while package data is read, the owner of message
 // boxes, the button bar held while a started program is waited for. Set once for the whole run,
-// since every mode pumps through this loop; ResetWizardHooks clears them.
+// since every mode pumps through this loop, they stay until the process ends (ResetWizardHooks
+// clears them for a test).
 void SetWizardHooks();
 
 // Walks the page sequence of the current language set (in preview mode the preview page alone)

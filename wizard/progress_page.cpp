@@ -21,7 +21,8 @@
 static const size_t ShownPathLength = 30;
 
 // The display: its windows, null before the page opens and after it has gone, and the percentage
-// shown (rendering only on a change keeps a run of small files fast).
+// shown (rendering only on a change keeps a run of small files fast). Every page starts from the
+// start state: the program's, or the one its predecessor left when it went.
 struct ProgressDisplay {
   HWND page;
   HWND bar;
@@ -34,7 +35,6 @@ static ProgressDisplay s_display = StartState;
 void SetProgressPage(HWND page) {
   s_display.page = page;
   s_display.bar = GetDlgItem(page, IdProgressBar);
-  s_display.shownPercent = -1;
   SendMessageA(s_display.bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
   g_wizardHooks.showPercentage = SetProgressPercent;
   g_wizardHooks.showCurrentFile = SetProgressFile;
