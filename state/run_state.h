@@ -71,8 +71,8 @@ struct RunState {
 
 extern RunState g_run;
 
-// The switches as InitRun leaves them before the options are read (the launch switch on), no
-// buffers and no facts. Releases nothing.
+// Back to the state the program starts with: the switches as they are before the options are
+// read (the launch switch on), no buffers and no facts. Releases nothing.
 void ResetRunState();
 
 // Nobody answers questions or reads documents: the quiet and the passive mode.

@@ -14,7 +14,12 @@
 #include "wizard/layout_scale.h"
 #include "wizard/wizard_frame.h"
 
-ScreenCentre g_screenCentre;
+// Nothing recorded before the background window exists.
+static const ScreenCentre StartState = {0, 0};
+
+ScreenCentre g_screenCentre = StartState;
+
+void ResetScreenCentre() { g_screenCentre = StartState; }
 
 uint16_t RegisterBackgroundClass() {
   WNDCLASSA windowClass = {};

@@ -41,6 +41,16 @@ static void PlacePane(HWND pane, int size, int left, int right, int bottom) {
   InvalidateRect(pane, NULL, TRUE);  // painted anew, background included: colours and images change
 }
 
+// The header's controls of the page before go; the new page's are made from its template.
+static void DestroyChildren(HWND window) {
+  HWND child = GetWindow(window, GW_CHILD);
+  while (child) {
+    HWND next = GetWindow(child, GW_HWNDNEXT);
+    DestroyWindow(child);
+    child = next;
+  }
+}
+
 static void FillHeaderPane(HWND pane, const PageTemplate* page) {
   const ControlTemplate* controls =
       (const ControlTemplate*)((const uint8_t*)page + page->headerControlOffset);
