@@ -1,5 +1,6 @@
 #include "wizard/background_paint.h"
 #include "wizard/packed_bitmap.h"
+#include "wizard/scaled_bitmap.h"
 
 static void TileImage(HDC dc, const BITMAPINFO* bitmap, const RECT* client) {
   int width = bitmap->bmiHeader.biWidth, height = bitmap->bmiHeader.biHeight;
@@ -16,7 +17,9 @@ static void StretchImage(HDC dc, const BITMAPINFO* bitmap, const RECT* client) {
     CopyPackedBitmap(dc, bitmap, client->left, client->top, width, height);
     return;
   }
-  // Halftone scaling averages the pixels it drops; it needs the brush origin set after it.
+  if (DrawScaledBitmap(dc, bitmap, client->left, client->top, width, height)) return;
+  // Without memory for our own filter: GDI's halftone scaling, which averages the pixels it
+  // drops as ours does; it needs the brush origin set after it.
   int previousMode = SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, NULL);
   CopyPackedBitmap(dc, bitmap, client->left, client->top, width, height);
