@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   }
   Report("  of which the stretched image (our filter, GDI's conversions to and from its pixels)", times, runs);
   uint32_t* sourcePixels = (uint32_t*)calloc((size_t)ImageWidth * ImageHeight, 4);
-  uint32_t* scaledPixels = (uint32_t*)calloc((size_t)Width * Height, 4);
+  uint32_t* scaledPixels = (uint32_t*)calloc((size_t)Width * Height + ScaleWorkPixels(Width), 4);
   if (!sourcePixels || !scaledPixels) {
     fprintf(stderr, "paint_bench: no memory for the filter's pixels\n");
     return 1;
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
-    ScalePixels(sourcePixels, ImageWidth, ImageHeight, scaledPixels, Width, Height);
+    ScalePixels(sourcePixels, ImageWidth, ImageHeight, scaledPixels, Width, Height, scaledPixels + Width * Height);
     QueryPerformanceCounter(&end);
     times[i] = Milliseconds(start, end);
   }

@@ -12,7 +12,7 @@ static uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
 // Where target pixels fall in the source, in 16.16 fixed point: the first pixel's centre, and
 // the distance from one to the next. The first is negative when enlarging (the edge repeats).
 struct Axis {
-  int32_t first, step, last;  // last: the largest position that still has a pixel after it
+  int32_t first, step, last;  // last: the position of the last source pixel
 };
 
 static Axis AxisOf(int sourceSize, int targetSize) {
@@ -23,7 +23,7 @@ static Axis AxisOf(int sourceSize, int targetSize) {
   return axis;
 }
 
-// The pixel at or left of position, the one after it (the same at the edges), and the weight
+// The pixel at or before position, the one after it (the same at the edges), and the weight
 // of the one after it.
 static void Neighbours(const Axis& axis, int32_t position, int* before, int* after, uint32_t* weight) {
   if (position < 0) position = 0;
@@ -33,23 +33,41 @@ static void Neighbours(const Axis& axis, int32_t position, int* before, int* aft
   *weight = (position >> 8) & 0xFF;
 }
 
+// One source row scaled across.
+static void ScaleRow(const uint32_t* source, const Axis& across, uint32_t* row, int width) {
+  int32_t x = across.first;
+  for (int column = 0; column < width; ++column, x += across.step) {
+    int left, right;
+    uint32_t weight;
+    Neighbours(across, x, &left, &right, &weight);
+    row[column] = Mix(source[left], source[right], weight);
+  }
+}
+
 void ScalePixels(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* target, int targetWidth,
-                 int targetHeight) {
+                 int targetHeight, uint32_t* rows) {
   Axis across = AxisOf(sourceWidth, targetWidth), down = AxisOf(sourceHeight, targetHeight);
+  // Each source row is scaled across once, into one of the two rows of work space, and each
+  // target row mixes the two around it.
+  uint32_t *upperRow = rows, *lowerRow = rows + targetWidth;
+  int upper = -1, lower = -1;  // the source rows they hold
   int32_t y = down.first;
   for (int row = 0; row < targetHeight; ++row, y += down.step) {
     int above, below;
     uint32_t weightBelow;
     Neighbours(down, y, &above, &below, &weightBelow);
-    const uint32_t* upper = source + (intptr_t)above * sourceWidth;
-    const uint32_t* lower = source + (intptr_t)below * sourceWidth;
-    int32_t x = across.first;
-    for (int column = 0; column < targetWidth; ++column, x += across.step) {
-      int left, right;
-      uint32_t weightRight;
-      Neighbours(across, x, &left, &right, &weightRight);
-      *target++ = Mix(Mix(upper[left], upper[right], weightRight), Mix(lower[left], lower[right], weightRight),
-                      weightBelow);
+    if (above != upper && above == lower) {
+      uint32_t* held = upperRow;
+      upperRow = lowerRow;
+      lowerRow = held;
+      lower = upper;
+      upper = above;
     }
+    if (above != upper) ScaleRow(source + (intptr_t)above * sourceWidth, across, upperRow, targetWidth);
+    if (below != lower) ScaleRow(source + (intptr_t)below * sourceWidth, across, lowerRow, targetWidth);
+    upper = above;
+    lower = below;
+    for (int column = 0; column < targetWidth; ++column)
+      *target++ = Mix(upperRow[column], lowerRow[column], weightBelow);
   }
 }

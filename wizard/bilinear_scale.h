@@ -12,6 +12,9 @@ constexpr int MaxScaledSide = 16383;
 // target pixel is mapped into the source, and the four source pixels around that point are mixed
 // by their nearness, in steps of 1/256, rounded; beyond the edges the edge pixels repeat. An
 // unscaled picture is copied exactly; halving averages each pair of pixels. All four sizes must
-// be 1 to MaxScaledSide. The top byte of every target pixel is 0.
+// be 1 to MaxScaledSide. The top byte of every target pixel is 0. rows is work space of
+// ScaleWorkPixels(targetWidth) pixels.
 void ScalePixels(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* target, int targetWidth,
-                 int targetHeight);
+                 int targetHeight, uint32_t* rows);
+
+constexpr uint32_t ScaleWorkPixels(int targetWidth) { return 2 * (uint32_t)targetWidth; }

@@ -22,12 +22,13 @@ bool DrawScaledBitmap(HDC dc, const BITMAPINFO* bitmap, int x, int y, int width,
   pixelForm.bmiHeader.biBitCount = 32;
   uint32_t* sourcePixels;
   HBITMAP source = CreateDIBSection(NULL, &pixelForm, DIB_RGB_COLORS, (void**)&sourcePixels, NULL, 0);
-  uint32_t* pixels = source ? (uint32_t*)AllocateMemory((uint32_t)width * (uint32_t)height * 4) : NULL;
+  uint32_t targetPixels = (uint32_t)width * (uint32_t)height;
+  uint32_t* pixels = source ? (uint32_t*)AllocateMemory((targetPixels + ScaleWorkPixels(width)) * 4) : NULL;
   bool drawn =
       pixels && SetDIBits(NULL, source, 0, sourceHeight, PackedBitmapPixels(bitmap), bitmap, DIB_RGB_COLORS) == sourceHeight;
   if (drawn) {
     GdiFlush();
-    ScalePixels(sourcePixels, sourceWidth, sourceHeight, pixels, width, height);
+    ScalePixels(sourcePixels, sourceWidth, sourceHeight, pixels, width, height, pixels + targetPixels);
     pixelForm.bmiHeader.biWidth = width;
     pixelForm.bmiHeader.biHeight = -height;
     SetDIBitsToDevice(dc, x, y, width, height, 0, 0, 0, height, pixels, &pixelForm, DIB_RGB_COLORS);

@@ -99,6 +99,30 @@ std::vector<uint8_t> PackedBitmap24(int width, int height, ColourOf colour) {
   return bytes;
 }
 
+// A packed bitmap of 8 bits per pixel with a colour table of 256 entries: pixel (x, y), y
+// counted from the top, is entry index(x, y), and entry i is colour(i).
+template <typename IndexOf, typename ColourOf>
+std::vector<uint8_t> PackedBitmap8(int width, int height, IndexOf index, ColourOf colour) {
+  int rowBytes = (width + 3) / 4 * 4;
+  std::vector<uint8_t> bytes(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD) + rowBytes * height);
+  BITMAPINFOHEADER header = {};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = 8;
+  memcpy(bytes.data(), &header, sizeof header);
+  RGBQUAD* table = (RGBQUAD*)(bytes.data() + sizeof header);
+  for (int i = 0; i < 256; ++i) {
+    COLORREF c = colour(i);
+    table[i] = RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
+  }
+  uint8_t* rows = (uint8_t*)(table + 256);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) rows[(height - 1 - y) * rowBytes + x] = (uint8_t)index(x, y);
+  return bytes;
+}
+
 inline const BITMAPINFO* AsBitmapInfo(const std::vector<uint8_t>& packed) { return (const BITMAPINFO*)packed.data(); }
 
 // The colour of row y of a gradient of height rows: each component moves from top to bottom
