@@ -18,8 +18,8 @@ static void StretchImage(HDC dc, const BITMAPINFO* bitmap, const RECT* client) {
     return;
   }
   if (DrawScaledBitmap(dc, bitmap, client->left, client->top, width, height)) return;
-  // Without memory for our own filter: GDI's halftone scaling, which averages the pixels it
-  // drops as ours does; it needs the brush origin set after it.
+  // Without memory for our own filter: GDI's halftone scaling, which needs the brush origin set
+  // after it.
   int previousMode = SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, NULL);
   CopyPackedBitmap(dc, bitmap, client->left, client->top, width, height);

@@ -1,5 +1,6 @@
-// Scaling of pictures held as 32-bit pixels, with no window or device: the filter that stretches
-// the background and the page images, built on both trees so that a host test checks its sums.
+// Scaling of pictures held as 32-bit pixels, with no window or device: the filter behind every
+// packed bitmap drawn at another size (scaled_bitmap.h), built on both trees so that a host test
+// checks its sums.
 #pragma once
 #include <stdint.h>
 

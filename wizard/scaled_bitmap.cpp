@@ -25,7 +25,7 @@ bool DrawScaledBitmap(HDC dc, const BITMAPINFO* bitmap, int x, int y, int width,
   uint32_t targetPixels = (uint32_t)width * (uint32_t)height;
   uint32_t* pixels = source ? (uint32_t*)AllocateMemory((targetPixels + ScaleWorkPixels(width)) * 4) : NULL;
   bool drawn =
-      pixels && SetDIBits(NULL, source, 0, sourceHeight, PackedBitmapPixels(bitmap), bitmap, DIB_RGB_COLORS) == sourceHeight;
+      pixels && SetDIBits(dc, source, 0, sourceHeight, PackedBitmapPixels(bitmap), bitmap, DIB_RGB_COLORS) == sourceHeight;
   if (drawn) {
     GdiFlush();
     ScalePixels(sourcePixels, sourceWidth, sourceHeight, pixels, width, height, pixels + targetPixels);

@@ -1,5 +1,5 @@
 // Packed bitmaps drawn at another size through our own filter (bilinear_scale.h) instead of
-// StretchDIBits in its halftone mode, which costs Wine a hundred times a plain copy.
+// StretchDIBits in its halftone mode, which under Wine costs six times a plain stretch.
 #pragma once
 #include <windows.h>
 
