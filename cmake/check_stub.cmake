@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.20)
-# Build checks of the program image: its size, and that the six package signature bytes never
-# stand in sequence in it (the first occurrence in the file marks the package start).
+# Build checks of the program image: its size, that the six package signature bytes never
+# stand in sequence in it (the first occurrence in the file marks the package start), and that
+# its resource section comes last (check_resources_last.cmake says why).
 # The budget is what the finished program may take; the limit stops a build that is plainly wrong.
 # ARCH (x86 or x64) names the tree in what is printed, so that the two trees' figures can be told
 # apart; both trees have the same budget and limit.
@@ -15,6 +16,8 @@ elseif(size GREATER 143360)
   message(WARNING "setup stub is ${size} bytes, above the budget of 143,360 (bench/size_report shows where)")
 endif()
 file(READ ${STUB} hex HEX)
+include(${CMAKE_CURRENT_LIST_DIR}/check_resources_last.cmake)
+tovik_check_resources_last("${hex}" "setup stub")
 set(from 0)
 while(TRUE)
   string(SUBSTRING "${hex}" ${from} -1 rest)

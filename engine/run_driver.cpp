@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "common/share_alias.h"
 #include "common/text.h"
 #include "engine/engine_state.h"
 #include "engine/file_loop.h"
@@ -17,6 +18,7 @@
 #include "package/text_slots.h"
 #include "package/texts.h"
 #include "package/volumes.h"
+#include "state/run_log.h"
 #include "state/run_result.h"
 #include "state/run_state.h"
 #include "shell/actions.h"
@@ -35,6 +37,11 @@ int CheckInstallDirectory() {
   if (!directory[0]) return RunInvalidDirectory;
   DWORD n = GetFullPathNameA(directory, PathCapacity, g_run.destination, NULL);
   if (n > 0 && n < PathCapacity) CopyText(directory, PathCapacity, g_run.destination);
+  // The uninstaller refuses every record below such a folder: nothing goes there.
+  if (IsShareAlias(directory)) {
+    LogLineWithText("The install folder %s is an administrative share or the redirector's form", directory);
+    return RunInvalidDirectory;
+  }
   if (SetCurrentDirectoryA(directory)) {
     AddBackslash(directory, PathCapacity);
     return 0;

@@ -4,29 +4,9 @@
 
 #include "common/text.h"
 #include "uninstaller/checks.h"
+#include "uninstaller/name_compare.h"
 #include "uninstaller/system_places.h"
 #include "uninstaller/uninstall_state.h"
-
-typedef int(WINAPI* CompareOrdinalFunction)(LPCWSTR, int, LPCWSTR, int, BOOL);
-
-// Two paths compared as the file system compares names: each letter against its capital, in the
-// system's code page (letters beyond ASCII and double-byte names included), never by locale.
-static bool SamePath(const char* a, const char* b) {
-  WCHAR wideA[UninstallPathCapacity], wideB[UninstallPathCapacity];
-  int lengthA = MultiByteToWideChar(CP_ACP, 0, a, -1, wideA, UninstallPathCapacity);
-  int lengthB = MultiByteToWideChar(CP_ACP, 0, b, -1, wideB, UninstallPathCapacity);
-  if (!lengthA || !lengthB) return false;
-  // Windows Vista and later.
-  CompareOrdinalFunction compare =
-      (CompareOrdinalFunction)(void*)GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "CompareStringOrdinal");
-  if (compare) return compare(wideA, -1, wideB, -1, TRUE) == CSTR_EQUAL;
-  if (lengthA != lengthB) return false;
-  CharUpperBuffW(wideA, (DWORD)lengthA);
-  CharUpperBuffW(wideB, (DWORD)lengthB);
-  for (int i = 0; i < lengthA; i++)
-    if (wideA[i] != wideB[i]) return false;
-  return true;
-}
 
 enum EntryAnswer { NoEntry, EntryNamesUs, EntryNamesOther };
 
@@ -70,7 +50,8 @@ bool CheckOwnPlace(const UninstallData& data, int g, char* reason, size_t capaci
     CopyTextPart(named, sizeof named, group.uninstallerPath.text, group.uninstallerPath.length);
     char normal[UninstallPathCapacity];
     NormalisePath(normal, named);
-    if (group.uninstallerPath.length < UninstallPathCapacity && SamePath(normal, g_uninstall.ownPath)) return true;
+    if (group.uninstallerPath.length < UninstallPathCapacity && SamePathNoCase(normal, g_uninstall.ownPath))
+      return true;
     FormatArg args[] = {NumberArg(g + 1), TextArg(named)};
     FormatText(reason, capacity,
                "group %d: its data names the uninstaller %s, not this copy (a copy elsewhere, or an install "
