@@ -15,6 +15,7 @@
 #include "package/texts.h"
 #include "run/command_line.h"
 #include "run/exit_codes.h"
+#include "run/os_facts.h"
 #include "run/passive_mode.h"
 #include "run/quiet_mode.h"
 #include "state/run_log.h"
@@ -78,6 +79,7 @@ static void LogOptions(const char* commandLine) {
   DWORD length = GetModuleFileNameA(NULL, program, sizeof program);
   if (length > 0 && length < sizeof program) LogLineWithText("Program: %s", program);
   LogLineWithText("Source: %s", g_run.sourcePath);
+  LogOsFacts();
   if (g_run.quietInstallDir[0]) LogLineWithText("Install folder (/I): %s", g_run.quietInstallDir);
 }
 

@@ -148,8 +148,11 @@ TEST(OsFacts, ClassificationTable) {
       {2, 5, 0, OsKindWindows2000, true, false, false},
       {2, 5, 1, OsKindWindowsXp, true, false, false},
       {2, 5, 2, OsKindWindowsXp, true, false, false},
+      {2, 6, 0, OsKindNt6, true, false, true},
       {2, 6, 1, OsKindNt6, true, false, true},
-      {2, 10, 0, OsKindNt6, true, false, true},
+      {2, 6, 2, OsKindNt6, true, false, true},  // Windows 8, and what later ones tell undeclared programs
+      {2, 6, 3, OsKindNt6, true, false, true},
+      {2, 10, 0, OsKindNt6, true, false, true},  // Windows 10 and 11
       {0, 6, 1, OsKindWindows95, false, false, false},  // neither family
       {3, 5, 0, OsKindWindows95, false, false, false},
   };
