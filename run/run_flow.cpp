@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/display_scale.h"
 #include "common/failure_reason.h"
 #include "common/seams.h"
 #include "common/text.h"
@@ -242,6 +243,7 @@ int RunSetup(void* instance, const char* commandLine, int showCommand) {
   } else {
     g_run.screenWidth = GetSystemMetrics(SM_CXSCREEN);
     g_run.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    g_run.dpi = ReadDisplayDpi();
     ParseCommandLine(commandLine);
     if (g_run.logPath[0]) OpenRunLog(g_run.logPath);
     LogOptions(commandLine ? commandLine : "");

@@ -53,6 +53,9 @@ struct RunState {
   bool richEdit2Available;
   int screenWidth;
   int screenHeight;
+  // The display's DPI, read at start (0 until then counts as 96); lowered once when the wizard
+  // would not fit the work area at it. The wizard's pixels are scaled by dpi / 96.
+  int dpi;
 
   // Kept by InitRun, released by EndRun.
   void* instance;

@@ -11,6 +11,7 @@
 #include "state/wizard_state.h"
 #include "wizard/background_paint.h"
 #include "wizard/button_bar.h"
+#include "wizard/layout_scale.h"
 #include "wizard/wizard_frame.h"
 
 ScreenCentre g_screenCentre;
@@ -28,6 +29,8 @@ uint16_t RegisterBackgroundClass() {
   return RegisterClassA(&windowClass);
 }
 
+constexpr DWORD WindowedStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
 // Full screen: the whole screen. Windowed: a captioned window whose client area is exactly the
 // wizard's size, centred on the screen.
 static void ChooseFrame(const LayoutRecord* layout, DWORD* style, RECT* rect, int* frameTemplate) {
@@ -39,8 +42,8 @@ static void ChooseFrame(const LayoutRecord* layout, DWORD* style, RECT* rect, in
     *frameTemplate = TemplateFullScreenFrame;
     return;
   }
-  *style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  SetRect(rect, 0, 0, layout->frameWidth, layout->frameHeight);
+  *style = WindowedStyle;
+  SetRect(rect, 0, 0, Scaled(layout->frameWidth), Scaled(layout->frameHeight));
   AdjustWindowRectEx(rect, *style, FALSE, 0);
   int dx = (g_run.screenWidth - (rect->right - rect->left)) / 2;
   int dy = (g_run.screenHeight - (rect->bottom - rect->top)) / 2;
@@ -52,6 +55,8 @@ int CreateBackgroundWindow() {
   DWORD style;
   RECT rect;
   int frameTemplate;
+  bool fullScreen = (g_package.layout->flags & LayoutFlags::FullScreen) != 0;
+  FitScaleToWorkArea(g_package.layout, fullScreen ? FullScreenFrameStyle : WindowedStyle);
   ChooseFrame(g_package.layout, &style, &rect, &frameTemplate);
   HWND background = CreateWindowExA(0, BackgroundClassName, GetText(Text::Caption), style, rect.left, rect.top,
                                     rect.right - rect.left, rect.bottom - rect.top, NULL, NULL,

@@ -8,6 +8,7 @@
 #include "state/wizard_state.h"
 #include "wizard/colours.h"
 #include "wizard/control_factory.h"
+#include "wizard/layout_scale.h"
 #include "wizard/page_image.h"
 #include "wizard/rich_text_notify.h"
 
@@ -75,8 +76,7 @@ static void OnInitDialog(HWND bar) {
   const ControlTemplate* controls = (const ControlTemplate*)((const uint8_t*)layout + layout->barControlOffset);
   CreateControls(bar, layout->barControlCount, controls, layout->barColour, ColourNotGiven);
   ResetButtonCaptions();
-  SetWindowPos(bar, NULL, 0, layout->frameHeight - layout->barHeight, layout->frameWidth, layout->barHeight,
-               SWP_NOZORDER);
+  PlaceScaled(bar, 0, layout->frameHeight - layout->barHeight, layout->frameWidth, layout->frameHeight);
 }
 
 // An etched line along the top of the bar.
@@ -86,7 +86,7 @@ static void OnPaint(HWND bar) {
   if (g_package.layout->frameFlags & FrameFlags::BarSeparator) {
     RECT line;
     GetClientRect(bar, &line);
-    line.bottom = line.top + 2;
+    line.bottom = line.top + ScaledLine(2);
     DrawPageImage(dc, nullptr, nullptr, &line, g_package.layout->barColour, false);
   }
   EndPaint(bar, &paint);

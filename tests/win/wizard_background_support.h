@@ -135,15 +135,16 @@ inline COLORREF ExpectedGradientRow(COLORREF top, COLORREF bottom, int y, int he
 
 // The dithered gradient at pixel (x, y): the band of rows y0..y0+7 mixes the eight colours of
 // rows y0, y0 + 8, ... y0 + 56 (clamped to height) in an 8 x 8 pattern whose table lists the
-// colour numbers bottom row first.
-inline COLORREF ExpectedDitheredPixel(COLORREF top, COLORREF bottom, int x, int y, int height) {
+// colour numbers bottom row first. At another DPI a band has bandRows rows, its colours are
+// bandRows apart, and the pattern repeats every 8 rows of the picture.
+inline COLORREF ExpectedDitheredPixel(COLORREF top, COLORREF bottom, int x, int y, int height, int bandRows = 8) {
   static const int table[8][8] = {
       {0, 3, 1, 4, 2, 5, 3, 6}, {7, 4, 6, 3, 5, 2, 4, 1}, {2, 5, 3, 6, 4, 7, 5, 0}, {1, 6, 0, 5, 7, 4, 6, 3},
       {4, 7, 5, 0, 6, 1, 7, 2}, {3, 0, 2, 7, 1, 6, 0, 5}, {6, 1, 7, 2, 0, 3, 1, 4}, {5, 2, 4, 1, 3, 0, 2, 7},
   };
-  int y0 = y / 8 * 8;
+  int y0 = y / bandRows * bandRows;
   int number = table[7 - y % 8][x % 8];
-  int sample = y0 + 8 * number;
+  int sample = y0 + bandRows * number;
   return ExpectedGradientRow(top, bottom, sample < height ? sample : height, height);
 }
 
