@@ -1,5 +1,6 @@
 #include "wizard/background_paint.h"
 #include "wizard/packed_bitmap.h"
+#include "wizard/scaled_bitmap.h"
 
 static void TileImage(HDC dc, const BITMAPINFO* bitmap, const RECT* client) {
   int width = bitmap->bmiHeader.biWidth, height = bitmap->bmiHeader.biHeight;
@@ -15,7 +16,9 @@ void StretchPackedBitmap(HDC dc, const BITMAPINFO* bitmap, int x, int y, int wid
     CopyPackedBitmap(dc, bitmap, x, y, width, height);
     return;
   }
-  // Halftone scaling averages the pixels it drops; it needs the brush origin set after it.
+  if (DrawScaledBitmap(dc, bitmap, x, y, width, height)) return;
+  // Without memory for our own filter: GDI's halftone scaling, which needs the brush origin set
+  // after it.
   int previousMode = SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, NULL);
   CopyPackedBitmap(dc, bitmap, x, y, width, height);

@@ -117,8 +117,11 @@ static void OnActivateApp(WPARAM active) {
   if (g_wizard.wizardFrame) PostMessageA((HWND)g_wizard.wizardFrame, WM_NCACTIVATE, active, 0);
 }
 
-// The run's message loop ends with the background window.
-static void OnNcDestroy() { PostQuitMessage(0); }
+// The run's message loop ends with the background window, and its kept picture goes with it.
+static void OnNcDestroy() {
+  ReleaseBackgroundPicture();
+  PostQuitMessage(0);
+}
 
 // Gives true when the command was handled here and must not reach the default handler.
 static bool OnSysCommand(WPARAM command) {
