@@ -33,14 +33,14 @@ class DpiForTest {
   int saved_;
 };
 
-std::string Text(const RECT& r) {
+std::string RectText(const RECT& r) {
   return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") to (" + std::to_string(r.right) + ", " +
          std::to_string(r.bottom) + ")";
 }
 
 // The rectangle of 96-DPI edges at dpi, each edge by the system's MulDiv.
 std::string Edges(int left, int top, int right, int bottom, int dpi) {
-  return Text(RECT{MulDiv(left, dpi, 96), MulDiv(top, dpi, 96), MulDiv(right, dpi, 96), MulDiv(bottom, dpi, 96)});
+  return RectText(RECT{MulDiv(left, dpi, 96), MulDiv(top, dpi, 96), MulDiv(right, dpi, 96), MulDiv(bottom, dpi, 96)});
 }
 
 // The window's rectangle in its parent's client coordinates.
@@ -48,7 +48,7 @@ std::string InParent(HWND window) {
   RECT rect = {};
   GetWindowRect(window, &rect);
   MapWindowPoints(NULL, GetParent(window), (POINT*)&rect, 2);
-  return Text(rect);
+  return RectText(rect);
 }
 
 class ScaledWizard : public WizardFixture, public ::testing::WithParamInterface<int> {};
@@ -75,9 +75,9 @@ TEST_P(ScaledWizard, EveryWindowAndControlSitsAtItsScaledEdges) {
       [&](int kind) {
         RECT client;
         GetClientRect(Frame(), &client);
-        EXPECT_EQ(Text(client), Edges(0, 0, FrameWidth, FrameHeight, dpi)) << "the frame";
+        EXPECT_EQ(RectText(client), Edges(0, 0, FrameWidth, FrameHeight, dpi)) << "the frame";
         GetClientRect((HWND)g_wizard.backgroundWindow, &client);
-        EXPECT_EQ(Text(client), Edges(0, 0, FrameWidth, FrameHeight, dpi)) << "the windowed background: the frame's size";
+        EXPECT_EQ(RectText(client), Edges(0, 0, FrameWidth, FrameHeight, dpi)) << "the windowed background: the frame's size";
         HWND header = (HWND)g_wizard.headerPane;
         EXPECT_EQ(InParent(header), Edges(100, 0, FrameWidth, 60, dpi)) << "the header pane";
         EXPECT_EQ(InParent((HWND)g_wizard.sidePane), Edges(0, 0, 100, FrameHeight - BarHeight, dpi)) << "the side pane";
