@@ -3,11 +3,11 @@
 #include <windows.h>
 
 #include "common/text.h"
+#include "engine/destination.h"
 #include "engine/engine_state.h"
-#include "engine/folders.h"
-#include "engine/path_macros.h"
 #include "engine/run_driver.h"
 #include "package/texts.h"
+#include "places/folders.h"
 #include "state/run_state.h"
 
 // 4 TiB in KiB does not fit the 32-bit result: such a drive is simply "enough".

@@ -82,7 +82,7 @@ TEST(EngineFileLoop, EveryKindOfEntryIsHandledOrCountedInOrder) {
   std::vector<int> percentages;
   static std::vector<int>* seen;
   seen = &percentages;
-  g_engine.showPercentage = [](int percent) { seen->push_back(percent); };
+  g_wizardHooks.showPercentage = [](int percent) { seen->push_back(percent); };
   ASSERT_TRUE(PrepareRun());
   FileEntry* timedEntry = package.Entry(7);
   // The file times block of the last entry: a fixed, recognisable last-write time.
@@ -232,7 +232,7 @@ TEST(EngineFileLoop, EntryAtTheStartOfTheNextVolume) {
     }
     if (c.expectedCode == 15) {
       EXPECT_EQ(package.questions.size(), 2u);
-      EXPECT_TRUE(g_wizard.userCancelled);
+      EXPECT_TRUE(g_engine.cancelledByUser);  // the engine's report; the wizard's flag is the page manager's
       EXPECT_FALSE(g_engine.runFlag);
     }
     EXPECT_TRUE(FilesMatching(package.Path("app"), "*.$$*").empty()) << c.label;

@@ -70,6 +70,13 @@ DisplaySession::DisplaySession(const DisplayOptions& options)
     return;
   }
   prefix_.reset(new SeparatePrefix(options.prefix));
+  // Written before the session restarts on the display, which reads it.
+  if (prefix_->ok() && options.dpi > 0 &&
+      !RunReg("add \"HKCU\\Control Panel\\Desktop\" /v LogPixels /t REG_DWORD /d " + std::to_string(options.dpi) +
+              " /f")) {
+    error_ = "LogPixels cannot be set in the Wine prefix \"" + options.prefix + "\"";
+    return;
+  }
   std::string desktop = options.virtualDesktop ? std::to_string(options.width) + "x" + std::to_string(options.height) : "";
   if (!prefix_->ok() || !prefix_->UseXDisplay(display_.name(), desktop))
     error_ = "the Wine prefix \"" + options.prefix + "\" did not start on " + display_.name();
