@@ -119,11 +119,8 @@ static void RefuseKey(char* reason, size_t capacity, const char* what, int g, ui
 static bool CheckRegistryKeys(const UninstallData& data, int g, char* reason, size_t capacity) {
   KeyContext context = KeyContextOf(data, data.groups[g]);
   uint32_t at = data.groups[g].blockStart;
-  ChunkHeader header;
-  const uint8_t* payload;
-  while (NextBlockChunk(data, data.groups[g], &at, &header, &payload)) {
-    if (header.id != UninstallRegistryKeys) continue;
-    RecordReader reader = RegistryKeysOf(payload, header.size);
+  RecordReader reader;
+  while (NextRegistryKeys(data, data.groups[g], &at, &reader)) {
     UninstallRegistryKey key;
     KeyCheck check;
     for (uint32_t i = 0; ReadRegistryKey(&reader, &key); i++) {
@@ -175,12 +172,21 @@ static bool CheckRememberedFolder(const UninstallData& data, int g, char* reason
   return true;
 }
 
-bool CheckBeforeRemoval(const UninstallData& data, char* reason, size_t capacity) {
-  for (int g = 0; g < data.groupCount; g++) {
-    if (!CheckFiles(data, g, reason, capacity) || !CheckShortcuts(data, g, reason, capacity) ||
-        !CheckRegistryKeys(data, g, reason, capacity) || !CheckRememberedFolder(data, g, reason, capacity) ||
-        !CheckOwnPlace(data, g, reason, capacity))
-      return false;
+static bool CheckRecords(UninstallRecordKind kind, const UninstallData& data, int g, char* reason, size_t capacity) {
+  switch (kind) {
+    case RecordFiles: return CheckFiles(data, g, reason, capacity);
+    case RecordShortcuts: return CheckShortcuts(data, g, reason, capacity);
+    case RecordRegistryKeys: return CheckRegistryKeys(data, g, reason, capacity);
+    case RecordProduct: return CheckRememberedFolder(data, g, reason, capacity);
+    // Also without the chunk: an older installer's group is judged by its uninstall entry.
+    case RecordUninstallerPath: return CheckOwnPlace(data, g, reason, capacity);
   }
+  return false;
+}
+
+bool CheckBeforeRemoval(const UninstallData& data, char* reason, size_t capacity) {
+  for (int g = 0; g < data.groupCount; g++)
+    for (int kind = 0; kind < UninstallRecordKindCount; kind++)
+      if (!CheckRecords(UninstallRecordKind(kind), data, g, reason, capacity)) return false;
   return true;
 }

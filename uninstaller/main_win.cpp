@@ -185,16 +185,7 @@ static void RemoveEverything() {
   for (int g = g_uninstall.data->groupCount; g-- > 0;) {
     const UninstallGroupIndex& group = g_uninstall.data->groups[g];
     LogLineWithNumber("Group %d", g + 1);
-    bool failedBefore = g_uninstall.failed;
-    RemoveShortcuts(*g_uninstall.data, group);
-    RemoveFilesAndFolders(*g_uninstall.data, group);
-    // A group that left something behind keeps its registry: its entry lets removal be tried
-    // again, and the keys may be what its files need until then.
-    if (g_uninstall.failed && !failedBefore) continue;
-    RemoveBlockKeys(*g_uninstall.data, group);
-    RemoveUninstallEntries(group.product);
-    RemoveRememberedFolder(group.product);
-    StepDone(nullptr);
+    RemoveGroup(*g_uninstall.data, group);
   }
 }
 

@@ -57,11 +57,8 @@ static void RemoveKey(uint32_t root, const char* path) {
 void RemoveBlockKeys(const UninstallData& data, const UninstallGroupIndex& group) {
   KeyContext context = KeyContextOf(data, group);
   uint32_t at = group.blockStart;
-  ChunkHeader header;
-  const uint8_t* payload;
-  while (NextBlockChunk(data, group, &at, &header, &payload)) {
-    if (header.id != UninstallRegistryKeys) continue;
-    RecordReader reader = RegistryKeysOf(payload, header.size);
+  RecordReader reader;
+  while (NextRegistryKeys(data, group, &at, &reader)) {
     UninstallRegistryKey key;
     KeyCheck check;
     while (ReadRegistryKey(&reader, &key))

@@ -127,6 +127,9 @@ bool NextBlockChunk(const UninstallData& data, const UninstallGroupIndex& group,
 // The keys of a chunk 4663 payload.
 RecordReader RegistryKeysOf(const uint8_t* payload, uint32_t size);
 bool ReadRegistryKey(RecordReader* reader, UninstallRegistryKey* key);
+// The block's chunks 4663 in order, each as the reader of its keys: start with
+// *at = group.blockStart; false after the last.
+bool NextRegistryKeys(const UninstallData& data, const UninstallGroupIndex& group, uint32_t* at, RecordReader* keys);
 
 // True when a file record's directory is relative to the uninstaller's folder ("." or ".\...").
 bool IsRelativeDirectory(CountedText directory);
