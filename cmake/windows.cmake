@@ -12,9 +12,6 @@ target_compile_options(tovik_product_flags INTERFACE
   -Os -ffunction-sections -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
-# A switch over an enum without a default names every value: one the switch forgets stops the
-# build (the uninstall record kinds of package/format.h rely on it).
-target_compile_options(tovik_product_flags INTERFACE -Werror=switch)
 target_compile_definitions(tovik_product_flags INTERFACE
   WIN32_LEAN_AND_MEAN NOMINMAX WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0600)
 # A pointer kept in a 32-bit field works on x86 and is cut in half on x64: the 64-bit tree makes
@@ -24,6 +21,9 @@ if(TOVIK_ARCH STREQUAL "x64")
   target_compile_options(tovik_product_flags INTERFACE -Werror=int-to-pointer-cast
     $<$<COMPILE_LANGUAGE:C>:-Werror=pointer-to-int-cast>)
 endif()
+# A switch over an enum without a default names every value: one the switch forgets stops the
+# build (the uninstall record kinds of package/format.h rely on it).
+target_compile_options(tovik_product_flags INTERFACE -Werror=switch)
 
 # The architecture the programs' manifests (resources/setup.manifest.in,
 # uninstaller/uninstall.manifest.in) name, for the program itself and for the Common Controls 6
