@@ -73,7 +73,7 @@ static void Text(char* output, size_t capacity, uint32_t index, const char* seco
   if (g_uninstall.product) {
     CountedText text = ProductText(*g_uninstall.product, index);
     if (text.length) {
-      CopyTextPart(own, sizeof own, text.text, text.length);
+      CopyCounted(own, sizeof own, text);
       format = own;
     }
   }
@@ -90,7 +90,7 @@ static void CollectNames() {
     if (!product.present || !product.displayName.length) continue;
     if (!g_uninstall.product) g_uninstall.product = &product;
     char name[UninstallPathCapacity];
-    CopyTextPart(name, sizeof name, product.displayName.text, product.displayName.length);
+    CopyCounted(name, sizeof name, product.displayName);
     if (FindText(names, name)) continue;
     if (names[0]) AppendText(names, capacity, ", ");
     AppendText(names, capacity, name);

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "common/pe_header.h"
+#include "common/text.h"
 
 static uint32_t U16At(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
 static uint32_t U32At(const uint8_t* p) { return U16At(p) | U16At(p + 2) << 16; }
@@ -324,6 +325,18 @@ bool NextRegistryKeys(const UninstallData& data, const UninstallGroupIndex& grou
     return true;
   }
   return false;
+}
+
+void CopyCounted(char* output, size_t capacity, CountedText text) {
+  CopyTextPart(output, capacity, text.text, text.length);
+}
+
+bool JoinCounted(char* output, size_t capacity, const char* prefix, CountedText text) {
+  CopyText(output, capacity, prefix);
+  size_t used = TextLength(output);
+  if (used + text.length >= capacity) return false;
+  CopyCounted(output + used, capacity - used, text);
+  return true;
 }
 
 bool IsRelativeDirectory(CountedText directory) {
