@@ -2,8 +2,13 @@ cmake_minimum_required(VERSION 3.20)
 # Build checks of the program image: its size, and that the six package signature bytes never
 # stand in sequence in it (the first occurrence in the file marks the package start).
 # The budget is what the finished program may take; the limit stops a build that is plainly wrong.
+# ARCH (x86 or x64) names the tree in what is printed, so that the two trees' figures can be told
+# apart; both trees have the same budget and limit.
 file(SIZE ${STUB} size)
-message(STATUS "setup stub: ${size} bytes (budget 143,360)")
+if(ARCH)
+  set(tree "${ARCH}, ")
+endif()
+message(STATUS "setup stub: ${size} bytes (${tree}budget 143,360)")
 if(size GREATER 180000)
   message(FATAL_ERROR "setup stub is ${size} bytes, above the limit of 180,000")
 elseif(size GREATER 143360)

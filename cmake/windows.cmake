@@ -22,6 +22,16 @@ if(TOVIK_ARCH STREQUAL "x64")
     $<$<COMPILE_LANGUAGE:C>:-Werror=pointer-to-int-cast>)
 endif()
 
+# The architecture the programs' manifests (resources/setup.manifest.in,
+# uninstaller/uninstall.manifest.in) name, for the program itself and for the Common Controls 6
+# it asks for: Windows gives a 64-bit program no Common Controls 6 from a manifest that names the
+# 32-bit one (and 64-bit Wine starts no program that imports comctl32 with it).
+if(TOVIK_ARCH STREQUAL "x64")
+  set(TOVIK_MANIFEST_ARCH amd64)
+else()
+  set(TOVIK_MANIFEST_ARCH x86)
+endif()
+
 # Windows test programs run under Wine; each is linked statically so that no mingw DLL is needed.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run ${TOVIK_ARCH})
 

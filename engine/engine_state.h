@@ -5,9 +5,6 @@
 #include "common/file_ops.h"
 #include "package/format.h"
 
-// The file list keeps each entry's pending temporary name in its 32-bit pendingTemp field.
-static_assert(sizeof(void*) == 4, "FileEntry::pendingTemp holds a pointer");
-
 // The restart-needed flag.
 enum RestartNeed : int {
   NoRestart = 0,
@@ -38,7 +35,3 @@ extern EngineState g_engine;
 
 // Back to the state the program starts with (no entry, no temporary file, nothing run yet).
 void ResetEngineState();
-
-// The pending temporary name of an entry (null when none) and its setter.
-inline char* PendingTempOf(const FileEntry* entry) { return (char*)(uintptr_t)entry->pendingTemp; }
-inline void SetPendingTemp(FileEntry* entry, char* name) { entry->pendingTemp = (uint32_t)(uintptr_t)name; }

@@ -9,6 +9,7 @@
 #include "engine/engine_state.h"
 #include "engine/folders.h"
 #include "engine/path_macros.h"
+#include "engine/pending_temps.h"
 #include "engine/placement.h"
 #include "engine/restart_schedule.h"
 #include "engine/run_driver.h"
@@ -223,15 +224,11 @@ static void PlaceTemporaryFile(FileEntry* entry, bool inUse) {
     inUse = IsFileLocked(destination);
   }
   if (entry->destinationKind == DestSharedFile || (entry->flags & FileFlags::Component)) {
-    uint32_t length = (uint32_t)TextLength(g_engine.tempName) + 1;
-    char* pending = (char*)AllocateMemory(length);
-    if (!pending) {
+    if (!KeepPendingTemp((uint32_t)g_engine.currentIndex, g_engine.tempName)) {
       g_engine.runResultCode = RunOutOfMemory;
       SetErrorFileName(FindEntryString(entry, StringName));
       return;
     }
-    CopyText(pending, length, g_engine.tempName);
-    SetPendingTemp(entry, pending);
     entry->status = FileStatus::Deferred;
     return;
   }
@@ -271,7 +268,7 @@ static void AfterPlacement(FileEntry* entry) {
   if ((entry->flags & FileFlags::Component) &&
       (placed || status == FileStatus::ReplaceAtRestart ||
        (status == FileStatus::Unchanged && g_run.registerUnchanged)))
-    RegisterComponent(entry);
+    RegisterComponent(entry, nullptr);  // no pending name: a component written now waits for the second pass
   if (entry->flags & FileFlags::ScreenSaver) g_run.screenSaverEntry = entry;
 }
 

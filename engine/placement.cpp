@@ -9,6 +9,7 @@
 #include "engine/engine_state.h"
 #include "engine/file_loop.h"
 #include "engine/path_macros.h"
+#include "engine/pending_temps.h"
 #include "engine/restart_schedule.h"
 #include "engine/run_report.h"
 #include "package/texts.h"
@@ -89,18 +90,11 @@ void ReplaceNow(FileEntry* entry, const char* temporaryName) {
     CompareOrSchedule(entry, temporaryName);
 }
 
-static void ForgetPending(FileEntry* entry, bool deleteFile) {
-  char* pending = PendingTempOf(entry);
-  if (deleteFile) DeleteFileA(pending);
-  FreeMemory(pending);
-  SetPendingTemp(entry, nullptr);
-}
-
-static void FailDeferred(FileEntry* entry) {
+static void FailDeferred(uint32_t index) {
   g_engine.runResultCode = RunAccessDenied;
   SetErrorFileName(g_run.destination);
   LogEntryFailure();
-  ForgetPending(entry, true);
+  ForgetPendingTemp(index, true);
 }
 
 static bool IsSelfRegistering(const FileEntry* entry) {
@@ -108,16 +102,16 @@ static bool IsSelfRegistering(const FileEntry* entry) {
          !(entry->options & (FileOptions::RegistryFile | FileOptions::TypeLibrary));
 }
 
-// One pending file of the second pass.
-static void PlaceDeferredFile(FileEntry* entry) {
-  char* pending = PendingTempOf(entry);
-  if (g_engine.runResultCode != 0) return ForgetPending(entry, true);
+// One pending file of the second pass: entry index of the list.
+static void PlaceDeferredFile(FileEntry* entry, uint32_t index) {
+  const char* pending = PendingTemp(index);
+  if (g_engine.runResultCode != 0) return ForgetPendingTemp(index, true);
   ResolveDestination(entry);
   const char* destination = g_run.destination;
-  if (!destination[0]) return ForgetPending(entry, true);
+  if (!destination[0]) return ForgetPendingTemp(index, true);
 
   if (FileExists(destination) && IsFileLocked(destination)) {
-    if (!ScheduleReplaceAtRestart(destination, pending)) return FailDeferred(entry);
+    if (!ScheduleReplaceAtRestart(destination, pending)) return FailDeferred(index);
     g_engine.restartNeeded = 1;
     entry->status = FileStatus::ReplaceAtRestart;
   } else {
@@ -126,7 +120,7 @@ static void PlaceDeferredFile(FileEntry* entry) {
     ReplaceNow(entry, pending);
     if (entry->status == FileStatus::CannotReplace) {
       if (selfRegistering) RegisterServer(1);
-      return FailDeferred(entry);
+      return FailDeferred(index);
     }
   }
   if (entry->options & FileOptions::ReadOnly) {
@@ -140,13 +134,13 @@ static void PlaceDeferredFile(FileEntry* entry) {
   if (entry->destinationKind == DestFonts && placed) InstallFont(destination);
   LogEntryOutcome(StatusName(status));
   if ((entry->flags & FileFlags::Component) && (placed || status == FileStatus::ReplaceAtRestart) &&
-      !RegisterComponent(entry))
-    return FailDeferred(entry);
-  ForgetPending(entry, false);
+      !RegisterComponent(entry, pending))
+    return FailDeferred(index);
+  ForgetPendingTemp(index, false);
 }
 
 void PlaceDeferredFiles() {
   FileEntry* entry = g_language.firstFileEntry;
   for (uint32_t i = 0; entry && i < g_language.fileCount; i++, entry = NextFileEntry(entry))
-    if (PendingTempOf(entry)) PlaceDeferredFile(entry);
+    if (PendingTemp(i)) PlaceDeferredFile(entry, i);
 }

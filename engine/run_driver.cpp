@@ -3,12 +3,12 @@
 
 #include <windows.h>
 
-#include "common/memory.h"
 #include "common/text.h"
 #include "engine/engine_state.h"
 #include "engine/file_loop.h"
 #include "engine/folders.h"
 #include "engine/path_macros.h"
+#include "engine/pending_temps.h"
 #include "engine/placement.h"
 #include "engine/uninstall_records.h"
 #include "package/messages.h"
@@ -88,6 +88,12 @@ bool PrepareRun() {
     SetErrorFileName(g_run.packagePath);
     return false;
   }
+  if (!PreparePendingTemps(g_language.fileCount)) {
+    CloseDataStream();
+    g_engine.runResultCode = RunOutOfMemory;
+    SetErrorFileName("");
+    return false;
+  }
   // Only a run from a temporary copy may ask for another disk, and never an unattended one.
   g_stream.askForDisk = NobodyAnswers() ? nullptr : AskForDisk;
   g_engine.runFlag = true;
@@ -98,17 +104,6 @@ void RunInstall() {
   if (!PrepareRun()) return;
   while (InstallNextEntry() == 1) PumpWizardMessages(false);
   FinishRun();
-}
-
-void RemovePendingTemps() {
-  FileEntry* entry = g_language.firstFileEntry;
-  for (uint32_t i = 0; entry && i < g_language.fileCount; i++, entry = NextFileEntry(entry)) {
-    char* pending = PendingTempOf(entry);
-    if (!pending) continue;
-    DeleteFileA(pending);
-    FreeMemory(pending);
-    SetPendingTemp(entry, nullptr);
-  }
 }
 
 void AbortRun() {
@@ -129,10 +124,9 @@ void CancelRun() {
 }
 
 void FinishRun() {
-  if (g_engine.runResultCode == 0 && g_engine.runFlag)
-    PlaceDeferredFiles();
-  else
-    RemovePendingTemps();
+  if (g_engine.runResultCode == 0 && g_engine.runFlag) PlaceDeferredFiles();
+  // What the second pass did not place (after a successful one, nothing) goes, and the table too.
+  RemovePendingTemps();
   CloseDataStream();
   if (g_engine.runResultCode == 0) {
     if (g_run.uninstallerPath[0])

@@ -18,7 +18,6 @@ void AbortRun();
 // run ends cancelled (RunCancelled), pending files go, the uninstall data records what was placed
 // so far, no post-install action runs, and the closing page follows instead of the end page.
 void CancelRun();
-void RemovePendingTemps();
 
 // A run result code: RunSucceeded when the install directory is usable (it then ends with a
 // backslash), RunInvalidDirectory, or RunFolderDeclined when the user declined to create it.

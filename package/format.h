@@ -207,7 +207,7 @@ struct FileEntry {
   uint32_t size;
   uint32_t dataOffset;    // in the logical data stream
   uint32_t storedLength;  // method byte included
-  uint32_t pendingTemp;   // 0 in the package; the pending temporary name during a run
+  uint32_t pendingTemp;   // 0 as written; the run neither reads nor writes it (engine/pending_temps.h)
 };
 static_assert(sizeof(FileEntry) == 40, "FileEntry");
 static_assert(offsetof(FileEntry, status) == 4 && offsetof(FileEntry, iconIndex) == 6, "FileEntry");

@@ -16,9 +16,9 @@
 typedef HRESULT(WINAPI* LoadTypeLibExFunction)(LPCOLESTR, REGKIND, ITypeLib**);
 
 // The file a registration reads: a library replaced at restart is still under its temporary name.
-static const char* PathUsed(const FileEntry* entry) {
+static const char* PathUsed(const FileEntry* entry, const char* pendingName) {
   if (entry->status == FileStatus::ReplaceAtRestart) {
-    if (PendingTempOf(entry)) return PendingTempOf(entry);
+    if (pendingName) return pendingName;
     if (g_engine.tempName && g_engine.tempName[0]) return g_engine.tempName;
   }
   return g_run.destination;
@@ -96,16 +96,16 @@ static int DeferRegistration(const char* program, const char* switches, bool sel
   return 1;
 }
 
-int RegisterComponent(FileEntry* entry) {
+int RegisterComponent(FileEntry* entry, const char* pendingName) {
   bool replacedAtRestart = entry->status == FileStatus::ReplaceAtRestart;
   char arguments[DestinationCapacity];
   if (entry->options & FileOptions::RegistryFile) {
-    if (QuotedPathArguments(arguments, "-s", PathUsed(entry)))
+    if (QuotedPathArguments(arguments, "-s", PathUsed(entry, pendingName)))
       RunSystemProgram("regedit.exe", InWindowsFolder, arguments, 1);
     return 1;
   }
   if (entry->options & FileOptions::TypeLibrary) {
-    if (RegisterTypeLibrary(PathUsed(entry))) return 1;
+    if (RegisterTypeLibrary(PathUsed(entry, pendingName))) return 1;
     if (replacedAtRestart) return DeferRegistration(TypeLibraryTool, "-q", false);
     if (QuotedPathArguments(arguments, "-q", g_run.destination))
       RunSystemProgram(TypeLibraryTool, InSystemFolder, arguments, 1);

@@ -2,8 +2,9 @@
 #pragma once
 #include "package/format.h"
 
-// 1, or 0 when a deferred registration cannot be written to the registry.
-int RegisterComponent(FileEntry* entry);
+// 1, or 0 when a deferred registration cannot be written to the registry. pendingName: the
+// entry's file under its temporary name while it waits to be placed, or null.
+int RegisterComponent(FileEntry* entry, const char* pendingName);
 // Registers (1) or unregisters (0) the library named by g_run.destination.
 void RegisterServer(int registerSwitch);
 

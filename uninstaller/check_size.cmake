@@ -1,7 +1,10 @@
 cmake_minimum_required(VERSION 3.20)
-# The uninstaller's size budget: 64 KiB.
+# The uninstaller's size budget: 64 KiB, in both trees (ARCH, x86 or x64, names the tree).
 file(SIZE ${IMAGE} size)
-message(STATUS "uninstaller: ${size} bytes (budget 65,536)")
+if(ARCH)
+  set(tree "${ARCH}, ")
+endif()
+message(STATUS "uninstaller: ${size} bytes (${tree}budget 65,536)")
 if(size GREATER 65536)
   message(FATAL_ERROR "uninstall.exe is ${size} bytes, above its budget of 65,536")
 endif()

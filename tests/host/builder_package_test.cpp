@@ -14,31 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "common/checksum.h"
+#include "tests/host/scratch_dir.h"
 #include "tools/builder/builder.h"
 
 using nlohmann::json;
 
 namespace {
-
-// A fresh folder under the system's temporary folder, removed with its contents at the end.
-struct ScratchDir {
-  std::string path;
-  ScratchDir() {
-    char pattern[] = "/tmp/builder_test_XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~ScratchDir() { system(("rm -rf '" + path + "'").c_str()); }
-  std::string Write(const std::string& name, const std::string& content) const {
-    std::string full = path + "/" + name;
-    size_t slash = full.find_last_of('/');
-    system(("mkdir -p '" + full.substr(0, slash) + "'").c_str());
-    std::ofstream(full, std::ios::binary) << content;
-    return full;
-  }
-  std::string Write(const std::string& name, const Bytes& content) const {
-    return Write(name, std::string(content.begin(), content.end()));
-  }
-};
 
 uint32_t U32At(const Bytes& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;

@@ -53,12 +53,12 @@ TEST(EngineFileLoop, TwoPendingFilesInOneFolderGetSuccessiveNames) {
   EXPECT_EQ(g_engine.runResultCode, 0);
   std::string app = package.Path("app");
   EXPECT_EQ(package.Entry(0)->status, FileStatus::Deferred);
-  EXPECT_STREQ(PendingTempOf(package.Entry(0)), (app + "\\a.$$A").c_str());
-  EXPECT_STREQ(PendingTempOf(package.Entry(1)), (app + "\\a.$$B").c_str());
+  EXPECT_STREQ(PendingTemp(0), (app + "\\a.$$A").c_str());
+  EXPECT_STREQ(PendingTemp(1), (app + "\\a.$$B").c_str());
   EXPECT_EQ(ReadFileText(app + "\\a.$$B"), "second");
   RemovePendingTemps();
   EXPECT_TRUE(FilesMatching(app, "*.$$*").empty());
-  EXPECT_EQ(package.Entry(0)->pendingTemp, 0u);
+  EXPECT_EQ(PendingTemp(0), nullptr);
 }
 
 TEST(EngineFileLoop, EveryKindOfEntryIsHandledOrCountedInOrder) {

@@ -2,7 +2,9 @@
 // preparing and finishing a run, and the page requests.
 #include <gtest/gtest.h>
 
+#include "common/memory.h"
 #include "engine/run_driver.h"
+#include "state/run_result.h"
 #include "tests/win/engine_test_support.h"
 
 using namespace enginetest;
@@ -139,6 +141,22 @@ TEST(EngineRunDriver, PrepareRunFailures) {
     EXPECT_EQ(g_engine.runResultCode, -1);
     EXPECT_FALSE(Exists(package.Path("app")));
   }
+  // The table of pending names, the last thing a run takes before it starts: when it cannot be
+  // had, the run does not start and the package data is closed again.
+  int refusals = 0;
+  for (int succeeding = 0; succeeding < 50; succeeding++) {
+    EnginePackage package("engine_prepare_memory");
+    package.Build({{"a.txt", TextBytes("a")}, {"b.txt", TextBytes("b")}});
+    g_allocationsBeforeFailure = succeeding;
+    bool prepared = PrepareRun();
+    g_allocationsBeforeFailure = -1;
+    if (prepared) break;
+    refusals++;
+    EXPECT_EQ(g_engine.runResultCode, RunOutOfMemory) << succeeding;
+    EXPECT_EQ(g_stream.data.handle, INVALID_FILE) << succeeding;
+    EXPECT_FALSE(g_engine.runFlag) << succeeding;
+  }
+  EXPECT_GT(refusals, 0);
 }
 
 TEST(EngineRunDriver, FinishingMovesToTheEndPageAndAbortCleansUp) {
@@ -149,12 +167,12 @@ TEST(EngineRunDriver, FinishingMovesToTheEndPageAndAbortCleansUp) {
   EXPECT_TRUE(g_engine.directoryAccepted);
   EXPECT_TRUE(g_engine.runFlag);
   ASSERT_EQ(InstallNextEntry(), 1);
-  std::string pending = PendingTempOf(package.Entry(0));
+  std::string pending = PendingTemp(0);
   EXPECT_TRUE(Exists(pending));
   AbortRun();
   EXPECT_FALSE(g_engine.runFlag);
   EXPECT_FALSE(Exists(pending));
-  EXPECT_EQ(package.Entry(0)->pendingTemp, 0u);
+  EXPECT_EQ(PendingTemp(0), nullptr);
   FinishRun();
   // The sequence is 3, 4, 5, 6, 10: the end page is at position 3.
   EXPECT_EQ(g_wizard.pageIndex, 2);
@@ -178,8 +196,44 @@ TEST(EngineRunDriver, RunInstallPlacesDeferredFilesAtTheEnd) {
   EXPECT_FALSE(g_engine.runFlag);
   EXPECT_EQ(ReadFileText(package.Path("app\\plain.txt")), "plain");
   EXPECT_EQ(ReadFileText(package.Path("app\\comp.txt")), "component");
-  EXPECT_EQ(package.Entry(0)->pendingTemp, 0u);
   EXPECT_TRUE(FilesMatching(package.Path("app"), "*.$$*").empty());
+}
+
+// The file list's pendingTemp field is the package's to fill (the builder can write any value):
+// a run that installs, one that fails at an entry and one aborted between entries behave the
+// same whatever it holds, and leave it as it was.
+TEST(EngineRunDriver, PendingTempValueOfThePackageIsIgnored) {
+  enum Ending { Installs, EntryFails, Aborted };
+  for (uint32_t value : {0u, 9u}) {
+    for (Ending ending : {Installs, EntryFails, Aborted}) {
+      SCOPED_TRACE(testing::Message() << "pendingTemp " << value << ", ending " << ending);
+      EnginePackage package("engine_pending_value");
+      EntrySpec component = {"comp.txt", TextBytes("component"), FileFlags::OsNt6 | FileFlags::Component,
+                             DestInstallDirTree, FileOptions::RegistryFile};
+      EntrySpec plain = {"plain.txt", TextBytes("plain")};
+      EntrySpec damaged = {"damaged.txt", TextBytes("damaged")};
+      damaged.checksumXor = ending == EntryFails ? 1 : 0;
+      for (EntrySpec* fields : {&component, &plain, &damaged}) fields->pendingTemp = value;
+      package.Build({component, plain, damaged});
+      package.answers = {AnswerNo};  // the data error's question
+      if (ending == Aborted) {
+        ASSERT_TRUE(PrepareRun());
+        ASSERT_EQ(InstallNextEntry(), 1);
+        ASSERT_NE(PendingTemp(0), nullptr);
+        AbortRun();
+      } else {
+        RunInstall();
+      }
+      std::string app = package.Path("app");
+      EXPECT_EQ(g_engine.runResultCode, ending == EntryFails ? RunDataErrorRefused : RunSucceeded);
+      EXPECT_EQ(ReadFileText(app + "\\comp.txt"), ending == Installs ? "component" : "<missing>");
+      EXPECT_EQ(ReadFileText(app + "\\plain.txt"), ending == Aborted ? "<missing>" : "plain");
+      EXPECT_EQ(ReadFileText(app + "\\damaged.txt"), ending == Installs ? "damaged" : "<missing>");
+      EXPECT_TRUE(FilesMatching(app, "*.$$*").empty());
+      EXPECT_EQ(PendingTemp(0), nullptr);
+      for (int i = 0; i < 3; i++) EXPECT_EQ(package.Entry(i)->pendingTemp, value) << i;
+    }
+  }
 }
 
 // Whole clusters: exact below 4 GiB, the largest size at the top, no rounding without a cluster.

@@ -17,6 +17,7 @@
 #include "common/seams.h"
 #include "engine/engine_state.h"
 #include "engine/file_loop.h"
+#include "engine/pending_temps.h"
 #include "engine/run_driver.h"
 #include "package/store.h"
 #include "package/stream.h"
@@ -113,6 +114,7 @@ struct EntrySpec {
   VersionBlock version = {};
   std::string customFolder;  // string 9
   std::string runArguments;  // string 8: a program action's arguments
+  uint32_t pendingTemp = 0;  // the file list's field, which a run must neither read nor write
 };
 
 struct Question {
@@ -210,6 +212,7 @@ class EnginePackage {
       fixed.size = (uint32_t)((int64_t)fields.data.size() + fields.sizeAdjust);
       fixed.dataOffset = (uint32_t)stream.size();
       fixed.storedLength = (uint32_t)item.size();
+      fixed.pendingTemp = fields.pendingTemp;
       stream.insert(stream.end(), item.begin(), item.end());
       Bytes record(sizeof fixed);
       if (fields.flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage))

@@ -67,7 +67,7 @@ TEST_F(ComponentTest, LibraryRegisteredInProcessAndThroughRegsvr32) {
     g_run.isNt6OrLater = outOfProcess;
     DeleteRegistryTree(HKEY_CURRENT_USER, "Software\\TovikTests");
     FileEntry* entry = Component(server_, FileStatus::Installed);
-    EXPECT_EQ(RegisterComponent(entry), 1);
+    EXPECT_EQ(RegisterComponent(entry, nullptr), 1);
     EXPECT_EQ(lstrcmpiA(Registered().c_str(), server_.c_str()), 0) << Registered();
     RegisterServer(0);
     EXPECT_EQ(Registered(), "<missing>");
@@ -79,23 +79,34 @@ TEST_F(ComponentTest, FaultingEntryPointInProcessIsPassedOver) {
   g_run.isNt6OrLater = false;
   std::string faulty = dir_.Path("faulty.dll");
   ASSERT_TRUE(CopyFileA(FixturePath("shell_faulty.dll").c_str(), faulty.c_str(), FALSE));
-  for (int i = 0; i < 2; i++) EXPECT_EQ(RegisterComponent(Component(faulty, FileStatus::Installed)), 1);
+  for (int i = 0; i < 2; i++) EXPECT_EQ(RegisterComponent(Component(faulty, FileStatus::Installed), nullptr), 1);
   // The installer goes on: the next library registers as usual.
   run_.ClearEntries();
-  EXPECT_EQ(RegisterComponent(Component(server_, FileStatus::Installed)), 1);
+  EXPECT_EQ(RegisterComponent(Component(server_, FileStatus::Installed), nullptr), 1);
   EXPECT_NE(Registered(), "<missing>");
 }
 
+// The guard ends only a call whose exception the library leaves unhandled.
+TEST_F(ComponentTest, LibraryThatHandlesItsOwnExceptionIsRegistered) {
+  g_run.isNt6OrLater = false;
+  std::string handled = dir_.Path("handled.dll");
+  ASSERT_TRUE(CopyFileA(FixturePath("shell_handled.dll").c_str(), handled.c_str(), FALSE));
+  EXPECT_EQ(RegisterComponent(Component(handled, FileStatus::Installed), nullptr), 1);
+  EXPECT_EQ(lstrcmpiA(Registered().c_str(), handled.c_str()), 0) << Registered();
+}
+
 TEST_F(ComponentTest, UnchangedLibraryIsNotRegistered) {
-  EXPECT_EQ(RegisterComponent(Component(server_, FileStatus::Unchanged)), 1);
+  EXPECT_EQ(RegisterComponent(Component(server_, FileStatus::Unchanged), nullptr), 1);
   EXPECT_EQ(Registered(), "<missing>");
 }
 
 TEST_F(ComponentTest, TypeLibraryMadeByWidlIsRegistered) {
   std::string path = dir_.Path("types.tlb");
   ASSERT_TRUE(CopyFileA(FixturePath("shell_typelib.tlb").c_str(), path.c_str(), FALSE));
-  EXPECT_EQ(RegisterComponent(Component(path, FileStatus::Updated, FileOptions::TypeLibrary)), 1);
-  std::string registered = RegistryText(HKEY_CLASSES_ROOT, std::string(kTypeLibraryKey) + "\\1.0\\0\\win32", "");
+  EXPECT_EQ(RegisterComponent(Component(path, FileStatus::Updated, FileOptions::TypeLibrary), nullptr), 1);
+  // The fixture is made for the test program's architecture, and registered under its system kind.
+  const char* kind = sizeof(void*) == 8 ? "win64" : "win32";
+  std::string registered = RegistryText(HKEY_CLASSES_ROOT, std::string(kTypeLibraryKey) + "\\1.0\\0\\" + kind, "");
   ASSERT_GT(registered.size(), 9u) << registered;
   EXPECT_EQ(lstrcmpiA(registered.substr(registered.size() - 9).c_str(), "types.tlb"), 0) << registered;
 }
@@ -105,7 +116,7 @@ TEST_F(ComponentTest, RegistryFileIsImported) {
   ASSERT_TRUE(WriteTextFile(path, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\TovikTests\\Imported]\r\n"
                                   "\"Value\"=\"yes\"\r\n\r\n"));
   // regedit exits 0 even when it imports nothing: the registry tells.
-  EXPECT_EQ(RegisterComponent(Component(path, FileStatus::Unchanged, FileOptions::RegistryFile)), 1);
+  EXPECT_EQ(RegisterComponent(Component(path, FileStatus::Unchanged, FileOptions::RegistryFile), nullptr), 1);
   EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, "Software\\TovikTests\\Imported", "Value"), "yes");
 }
 
@@ -115,8 +126,7 @@ TEST_F(ComponentTest, LibraryReplacedAtRestartIsUnregisteredNowAndRegisteredByRu
   ASSERT_NE(Registered(), "<missing>");
   std::string pending = dir_.Path("server.$$A");
   FileEntry* entry = Component(server_, FileStatus::ReplaceAtRestart);
-  SetPendingTemp(entry, (char*)pending.c_str());
-  EXPECT_EQ(RegisterComponent(entry), 1);
+  EXPECT_EQ(RegisterComponent(entry, pending.c_str()), 1);
   EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, kRunOnce, RunOnceName(0)),
             "\"" + SystemProgram("regsvr32.exe") + "\" /s \"" + server_ + "\"");
   EXPECT_EQ(Registered(), "<missing>");
@@ -127,8 +137,7 @@ TEST_F(ComponentTest, TypeLibraryWaitingForTheRestartGetsARunOnceValue) {
   std::string path = dir_.Path("types.tlb");
   FileEntry* entry = Component(path, FileStatus::ReplaceAtRestart, FileOptions::TypeLibrary);
   std::string pending = dir_.Path("types.$$A");  // not there: the system cannot register it now
-  SetPendingTemp(entry, (char*)pending.c_str());
-  EXPECT_EQ(RegisterComponent(entry), 1);
+  EXPECT_EQ(RegisterComponent(entry, pending.c_str()), 1);
   EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, kRunOnce, RunOnceName(0)),
             "\"" + SystemProgram(TypeLibraryTool) + "\" -q \"" + path + "\"");
 }
@@ -147,7 +156,7 @@ TEST_F(ComponentTest, RunOnceNamesSkipUsedOnesAndStopAtTheLimit) {
     RegisterServer(1);
     g_runOnceCounter = c.counter;
     run_.ClearEntries();
-    EXPECT_EQ(RegisterComponent(Component(server_, FileStatus::ReplaceAtRestart)), 1);
+    EXPECT_EQ(RegisterComponent(Component(server_, FileStatus::ReplaceAtRestart), nullptr), 1);
     for (int i = 0; i < RunOnceNameLimit; i++) {
       std::string value = RegistryText(HKEY_LOCAL_MACHINE, kRunOnce, RunOnceName(i));
       if (i == c.expectedNumber)

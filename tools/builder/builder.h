@@ -24,20 +24,30 @@ typedef std::vector<uint8_t> Bytes;
 // the volume files NAME.D01, NAME.D02, ... (each [u32 Lk][Lk bytes]).
 struct BuiltPackage {
   Bytes package;
-  std::vector<Bytes> volumes;  // volumes[0] is NAME.D01
+  std::vector<Bytes> volumes;          // volumes[0] is NAME.D01
+  std::vector<std::string> warnings;   // what the author should know; the package was built
+};
+
+// The stub a package is built for. Its architecture (the PE Machine field) decides which
+// uninstaller image and which libraries can go with it (tools/builder/architecture.h).
+struct StubImage {
+  std::string path;
+  uint16_t machine = 0;  // 0: no stub, or not a Windows image; nothing is checked against it
 };
 
 // Builds the package of a manifest. Relative file names in the manifest count from baseDir.
 // False with *error naming the field or file at fault.
 bool BuildPackage(const nlohmann::json& manifest, const std::string& baseDir, BuiltPackage* out,
-                  std::string* error);
+                  std::string* error, const StubImage& stub = StubImage());
 
 // Writes stub + package to outputPath and the volumes beside it (outputPath with its extension
 // replaced by .D01, .D02, ...). Files are written under temporary names and renamed at the end,
 // so on failure (false, *error set) nothing is left behind. An empty stubPath means no stub: the
 // file then starts with 1020 zero bytes so that the signature sits where a reader looks for it.
+// warnings (may be null) receives the package's warnings.
 bool BuildSetupFile(const nlohmann::json& manifest, const std::string& baseDir, const std::string& stubPath,
-                    const std::string& outputPath, std::string* error);
+                    const std::string& outputPath, std::string* error,
+                    std::vector<std::string>* warnings = nullptr);
 
 // The name of data volume k (1, 2, ...) of a setup file: "x/setup.exe" gives "x/setup.D01".
 std::string VolumeFileName(const std::string& setupPath, int volume);

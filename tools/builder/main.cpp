@@ -47,10 +47,12 @@ int Build(int argc, char** argv) {
     return 1;
   }
   std::string error;
-  if (!BuildSetupFile(manifest, FolderOf(manifestPath), stub, output, &error)) {
+  std::vector<std::string> warnings;
+  if (!BuildSetupFile(manifest, FolderOf(manifestPath), stub, output, &error, &warnings)) {
     fprintf(stderr, "builder: %s\n", error.c_str());
     return 1;
   }
+  for (const std::string& warning : warnings) fprintf(stderr, "builder: warning: %s\n", warning.c_str());
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <dirent.h>
 
 #include "common/checksum.h"
+#include "tools/builder/architecture.h"
 #include "tools/builder/builder.h"
 #include "tools/builder/images.h"
 #include "tools/builder/names.h"
@@ -117,6 +118,8 @@ uint8_t Method(const json& value, const std::string& path) {
 struct Context {
   std::string baseDir;
   Bytes stream;  // the logical data stream
+  StubImage stub;
+  std::vector<std::string>* warnings;
 };
 
 std::string Resolve(const Context& context, const std::string& name) {
@@ -321,6 +324,13 @@ EntryDefaults ReadDefaults(const json& item, const std::string& path, EntryDefau
   return defaults;
 }
 
+// An entry's file against the stub's architecture: an error stops the build, a warning is kept.
+void CheckArchitecture(Context* context, const FileEntryFields& entry, const Bytes& data, const std::string& path) {
+  ArchitectureFinding finding = CheckEntryArchitecture(context->stub, entry, data);
+  if (!finding.error.empty()) Fail(path, finding.error);
+  if (!finding.warning.empty()) context->warnings->push_back(path + ": " + finding.warning);
+}
+
 // A folder taken whole, in name order: a folder entry for each sub-folder before its contents.
 void AddFolder(Context* context, const std::string& diskPath, const std::string& prefix,
                const EntryDefaults& defaults, const std::string& path,
@@ -348,6 +358,7 @@ void AddFolder(Context* context, const std::string& diskPath, const std::string&
       entry.fixed.destinationKind = defaults.destinationKind;
       entry.strings[StringName] = prefix + name;
       AddData(context, &entry, data, defaults.method);
+      CheckArchitecture(context, entry, data, path);
       entries->push_back(entry);
     }
   }
@@ -512,6 +523,7 @@ void AddEntry(Context* context, const json& item, const std::string& path, const
                    {"pendingTemp", &entry.fixed.pendingTemp}};
   for (auto& o : overrides)
     if (const json* v = Find(item, o.key)) *o.field = U32(*v, Child(path, o.key));
+  if (hasData) CheckArchitecture(context, entry, data, path);
   entries->push_back(entry);
 }
 
@@ -912,10 +924,13 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
     AppendRecordChunk(&package, ChunkFileList, language.fileList, methods.fileList);
   }
 
-  if (const json* v = Find(manifest, "uninstallerImage"); v && !v->is_null())
-    AppendRecordChunk(&package, ChunkUninstallerImage,
-                      ReadFileOrFail(*context, Text(*v, "uninstallerImage"), "uninstallerImage"),
-                      methods.uninstallerImage);
+  if (const json* v = Find(manifest, "uninstallerImage"); v && !v->is_null()) {
+    std::string name = Text(*v, "uninstallerImage");
+    Bytes image = ReadFileOrFail(*context, name, "uninstallerImage");
+    std::string mismatch = UninstallerImageMismatch(context->stub, image, name);
+    if (!mismatch.empty()) Fail("uninstallerImage", mismatch);
+    AppendRecordChunk(&package, ChunkUninstallerImage, image, methods.uninstallerImage);
+  }
 
   if (const json* v = Find(manifest, "preview")) {
     CheckKeys(*v, "preview", {"page", "language"});
@@ -957,10 +972,13 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
 
 }  // namespace
 
-bool BuildPackage(const json& manifest, const std::string& baseDir, BuiltPackage* out, std::string* error) {
+bool BuildPackage(const json& manifest, const std::string& baseDir, BuiltPackage* out, std::string* error,
+                  const StubImage& stub) {
+  *out = BuiltPackage();
   Context context;
   context.baseDir = baseDir;
-  *out = BuiltPackage();
+  context.stub = stub;
+  context.warnings = &out->warnings;
   try {
     Build(manifest, &context, out);
   } catch (const ManifestError& e) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tools/builder/architecture.h"
 #include "tools/builder/builder.h"
 
 namespace {
@@ -41,7 +42,7 @@ static nlohmann::json WithDefaultUninstaller(const nlohmann::json& manifest, con
 }
 
 bool BuildSetupFile(const nlohmann::json& manifest, const std::string& baseDir, const std::string& stubPath,
-                    const std::string& outputPath, std::string* error) {
+                    const std::string& outputPath, std::string* error, std::vector<std::string>* warnings) {
   Bytes stub;
   if (!stubPath.empty() && !ReadWholeFile(stubPath, &stub)) {
     *error = "cannot read stub \"" + stubPath + "\"";
@@ -59,7 +60,9 @@ bool BuildSetupFile(const nlohmann::json& manifest, const std::string& baseDir, 
     return false;
   }
   BuiltPackage built;
-  if (!BuildPackage(WithDefaultUninstaller(manifest, stubPath), baseDir, &built, error)) return false;
+  StubImage stubImage = {stubPath, PeMachine(stub)};
+  if (!BuildPackage(WithDefaultUninstaller(manifest, stubPath), baseDir, &built, error, stubImage)) return false;
+  if (warnings) *warnings = built.warnings;
 
   std::vector<std::string> finals = {outputPath};
   for (size_t k = 0; k < built.volumes.size(); ++k) finals.push_back(VolumeFileName(outputPath, (int)k + 1));

@@ -2,6 +2,8 @@
 // the library's own path; unregistering deletes that value.
 #include <windows.h>
 
+#include "tests/win/shell_fixtures/registered_value.h"
+
 static HMODULE g_module;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
@@ -9,15 +11,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   return TRUE;
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllRegisterServer() {
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(g_module, path, MAX_PATH);
-  HKEY key;
-  if (RegCreateKeyA(HKEY_CURRENT_USER, "Software\\TovikTests\\Server", &key) != ERROR_SUCCESS) return E_FAIL;
-  RegSetValueExA(key, "Registered", 0, REG_SZ, (const BYTE*)path, lstrlenA(path) + 1);
-  RegCloseKey(key);
-  return S_OK;
-}
+extern "C" __declspec(dllexport) HRESULT __stdcall DllRegisterServer() { return SetRegisteredValue(g_module); }
 
 extern "C" __declspec(dllexport) HRESULT __stdcall DllUnregisterServer() {
   HKEY key;
