@@ -36,7 +36,7 @@ else()
 endif()
 
 # Windows test programs run under Wine; each is linked statically so that no mingw DLL is needed.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run ${TOVIK_ARCH})
 
 # tovik_program_link(TARGET MAP): how a program image is linked. Stripped; unused sections and
 # unwind tables dropped (program_sections.ld); libgcc's helpers linked in (the stack probe,

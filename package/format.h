@@ -282,6 +282,18 @@ enum : uint32_t {
 }
 constexpr int ActionKindShift = 24;
 
+// Where the parts of a FileEntry begin, by its flags (the drawing above the record): the version
+// block right after the fixed part, the file times after the version block when there is one,
+// the strings after both. Whether they lie inside recordSize is the reader's to check.
+constexpr uint32_t VersionBlockOffset = sizeof(FileEntry);
+constexpr uint32_t FileTimesOffset(uint32_t flags) {
+  return VersionBlockOffset +
+         ((flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage)) ? (uint32_t)sizeof(VersionBlock) : 0);
+}
+constexpr uint32_t EntryStringsOffset(uint32_t flags) {
+  return FileTimesOffset(flags) + ((flags & FileFlags::HasFileTimes) ? (uint32_t)sizeof(FileTimesBlock) : 0);
+}
+
 enum ActionKind : uint32_t {
   ActionNone = 0,
   AfterInstall = 0x01000000,

@@ -41,7 +41,7 @@ static bool LoadsInFull(const Bytes& package, const std::string& scratchFile) {
   file.insert(file.end(), package.begin(), package.end());
   if (!WriteFile(scratchFile, file.data(), file.size())) return false;
   static char source[PathCapacity], packagePath[PathCapacity], install[PathCapacity], scratch[PathCapacity];
-  g_run = RunState{};
+  ResetRunState();
   g_run.sourcePath = source;
   g_run.packagePath = packagePath;
   g_run.installDirectory = install;
@@ -52,7 +52,7 @@ static bool LoadsInFull(const Bytes& package, const std::string& scratchFile) {
   bool loaded = LoadPackage();
   FreePackage();
   unlink(scratchFile.c_str());
-  g_run = RunState{};
+  ResetRunState();
   return loaded;
 }
 
@@ -120,12 +120,12 @@ static int CommandLineSeeds(const std::string& folder) {
       return -1;
     }
     char source[PathCapacity] = "", installDir[PathCapacity] = "", log[PathCapacity] = "";
-    g_run = RunState{};
+    ResetRunState();
     g_run.sourcePath = source;
     g_run.quietInstallDir = installDir;
     g_run.logPath = log;
     ParseCommandLine(seed.text.c_str());
-    g_run = RunState{};
+    ResetRunState();
     if (seed.source != source || seed.installDir != installDir || seed.log != log) {
       fprintf(stderr, "make_seeds: command-line seed %s reads as source \"%s\", folder \"%s\", log \"%s\"\n",
               seed.name, source, installDir, log);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/path_macros.h"
+#include "places/path_macros.h"
 #include "state/run_log.h"
 #include "tests/win/scratch_folder.h"
 #include "tests/win/shell_test_support.h"

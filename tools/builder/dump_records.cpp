@@ -317,24 +317,22 @@ void PrintFileList(std::string* out, const uint8_t* record, uint32_t size,
           e.storedLength, e.pendingTemp);
     std::string method = dataMethod(e);
     if (!method.empty()) Print(out, "        method %s\n", method.c_str());
-    uint32_t next = sizeof(FileEntry);
     if (e.flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage)) {
+      const uint32_t v = VersionBlockOffset;
       Print(out,
             "        version %u.%u.%u.%u (versionMS 0x%08X versionLS 0x%08X) unread 0x%08X 0x%08X language "
             "0x%04X\n",
-            entry.U32(next) >> 16, entry.U32(next) & 0xFFFF, entry.U32(next + 4) >> 16,
-            entry.U32(next + 4) & 0xFFFF, entry.U32(next), entry.U32(next + 4), entry.U32(next + 8),
-            entry.U32(next + 12), entry.U32(next + 16));
-      next += sizeof(VersionBlock);
+            entry.U32(v) >> 16, entry.U32(v) & 0xFFFF, entry.U32(v + 4) >> 16, entry.U32(v + 4) & 0xFFFF,
+            entry.U32(v), entry.U32(v + 4), entry.U32(v + 8), entry.U32(v + 12), entry.U32(v + 16));
     }
     if (e.flags & FileFlags::HasFileTimes) {
       auto time = [&](uint32_t o) {
         return (unsigned long long)entry.U32(o) | (unsigned long long)entry.U32(o + 4) << 32;
       };
-      Print(out, "        times creation %llu lastAccess %llu lastWrite %llu\n", time(next), time(next + 8),
-            time(next + 16));
-      next += sizeof(FileTimesBlock);
+      const uint32_t t = FileTimesOffset(e.flags);
+      Print(out, "        times creation %llu lastAccess %llu lastWrite %llu\n", time(t), time(t + 8), time(t + 16));
     }
+    uint32_t next = EntryStringsOffset(e.flags);
     for (int s = 0; s < FileEntryStringCount && next < e.recordSize; ++s) {
       std::string text = entry.Text(next, &next);
       if (s == StringName || !text.empty())
