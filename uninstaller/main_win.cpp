@@ -77,7 +77,8 @@ static void Text(char* output, size_t capacity, uint32_t index, const char* seco
       format = own;
     }
   }
-  FormatArg args[] = {TextArg(g_uninstall.productNames[0] ? g_uninstall.productNames : "this program"), TextArg(second)};
+  const char* names = g_uninstall.productNames;
+  FormatArg args[] = {TextArg(names[0] ? names : "this program"), TextArg(second)};
   FormatText(output, capacity, format, args, 2);
 }
 
