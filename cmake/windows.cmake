@@ -21,6 +21,9 @@ if(TOVIK_ARCH STREQUAL "x64")
   target_compile_options(tovik_product_flags INTERFACE -Werror=int-to-pointer-cast
     $<$<COMPILE_LANGUAGE:C>:-Werror=pointer-to-int-cast>)
 endif()
+# A switch over an enum without a default names every value: one the switch forgets stops the
+# build (the uninstall record kinds of package/format.h rely on it).
+target_compile_options(tovik_product_flags INTERFACE -Werror=switch)
 
 # The architecture the programs' manifests (resources/setup.manifest.in,
 # uninstaller/uninstall.manifest.in) name, for the program itself and for the Common Controls 6
@@ -33,7 +36,7 @@ else()
 endif()
 
 # Windows test programs run under Wine; each is linked statically so that no mingw DLL is needed.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run ${TOVIK_ARCH})
 
 # tovik_program_link(TARGET MAP): how a program image is linked. Stripped; unused sections and
 # unwind tables dropped (program_sections.ld); libgcc's helpers linked in (the stack probe,

@@ -136,9 +136,16 @@ void WriteUninstallData(const char* uninstallerPath) {
     return;
   }
   AddBackslash(g_run.installDirectory, PathCapacity);
-  WriteFileList(file, end);
-  CreateShortcuts(file);
-  WriteUninstallerPath(file);
+  // Ours in the order of the kinds, which is the group's order: the lists, then the path.
+  for (int kind = 0; kind < UninstallRecordKindCount; kind++) {
+    switch (UninstallRecordKind(kind)) {
+      case RecordFiles: WriteFileList(file, end); break;
+      case RecordShortcuts: CreateShortcuts(file); break;
+      case RecordUninstallerPath: WriteUninstallerPath(file); break;
+      case RecordRegistryKeys:
+      case RecordProduct: break;  // in the package's block, appended below
+    }
+  }
   WriteUninstallEntry();
   LanguageSet* set = g_language.set;
   if (set && set->uninstallBlock && set->uninstallBlockSize)

@@ -610,4 +610,41 @@ static_assert(offsetof(UninstallProductHeader, dirRegRoot) == 4, "UninstallProdu
 //   [counted uninstallerPath]
 constexpr uint16_t UninstallerPathChunk = 4671;
 
+// The kinds of record in a group of uninstall data, each the chunk of one id above: the one list
+// of them. Wherever kinds are handled apart (the installer's writer, the uninstaller's reader,
+// checks, removal and progress steps, the builder's manifest and dump), a switch over this enum
+// without a default handles each, so that the build names every place a new kind must be
+// handled (switch warnings are errors). Listed in the order in which the uninstaller checks them.
+enum UninstallRecordKind : uint8_t {
+  RecordFiles,            // chunk 4661, the installer's
+  RecordShortcuts,        // chunk 4662, the installer's
+  RecordRegistryKeys,     // chunk 4663 in the block, the vendor's
+  RecordProduct,          // chunk 4670 in the block, the builder's
+  RecordUninstallerPath,  // chunk 4671, the installer's
+};
+constexpr int UninstallRecordKindCount = RecordUninstallerPath + 1;
+
+constexpr uint16_t ChunkIdOf(UninstallRecordKind kind) {
+  switch (kind) {
+    case RecordFiles: return UninstallFileList;
+    case RecordShortcuts: return UninstallShortcutList;
+    case RecordRegistryKeys: return UninstallRegistryKeys;
+    case RecordProduct: return UninstallProductChunk;
+    case RecordUninstallerPath: return UninstallerPathChunk;
+  }
+  return 0;
+}
+// A kind added after the last one without a new count would be left out of every walk over them.
+static_assert(ChunkIdOf(UninstallRecordKind(UninstallRecordKindCount)) == 0, "UninstallRecordKindCount");
+
+// The kind of a chunk of uninstall data; false for a chunk of no kind (a vendor's, opaque to us).
+inline bool RecordKindOf(uint16_t id, UninstallRecordKind* kind) {
+  for (int k = 0; k < UninstallRecordKindCount; k++) {
+    if (ChunkIdOf(UninstallRecordKind(k)) != id) continue;
+    *kind = UninstallRecordKind(k);
+    return true;
+  }
+  return false;
+}
+
 #pragma pack(pop)

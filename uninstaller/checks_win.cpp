@@ -15,10 +15,18 @@
 static const char UninstallKeyPrefix[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 bool UninstallKeyOf(char* output, size_t capacity, CountedText displayName) {
-  CopyText(output, capacity, UninstallKeyPrefix);
-  size_t used = TextLength(output);
-  if (!displayName.length || used + displayName.length >= capacity) return false;
-  CopyTextPart(output + used, capacity - used, displayName.text, displayName.length);
+  return displayName.length && JoinCounted(output, capacity, UninstallKeyPrefix, displayName);
+}
+
+bool ReadUninstallString(uint32_t root, const char* key, char* value, size_t capacity, uint32_t* type) {
+  HKEY entry;
+  if (RegOpenKeyExA((HKEY)(uintptr_t)root, key, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS) return false;
+  DWORD size = (DWORD)capacity - 1, valueType = 0;
+  LONG read = RegQueryValueExA(entry, "UninstallString", NULL, &valueType, (BYTE*)value, &size);
+  RegCloseKey(entry);
+  if (read != ERROR_SUCCESS) return false;
+  value[size] = 0;
+  *type = valueType;
   return true;
 }
 
@@ -54,9 +62,13 @@ static void Refuse(char* reason, size_t capacity, const char* what, int group, u
   AppendText(reason, capacity, ")");
 }
 
-// The recorded text of a refused record, for the reason.
-static void CopyCounted(char* output, size_t capacity, CountedText text) {
-  CopyTextPart(output, capacity, text.text, text.length);
+// A refused record as it was written, "folder | name", for the reason: its path may not have
+// been made.
+static void RecordAsWritten(char* output, size_t capacity, CountedText folder, CountedText name) {
+  CopyCounted(output, capacity, folder);
+  AppendText(output, capacity, " | ");
+  size_t used = TextLength(output);
+  CopyCounted(output + used, capacity - used, name);
 }
 
 static bool CheckFiles(const UninstallData& data, int g, char* reason, size_t capacity) {
@@ -67,13 +79,7 @@ static bool CheckFiles(const UninstallData& data, int g, char* reason, size_t ca
     int rule = ResolveFileRecord(path, sizeof path, g_uninstall.ownFolder, item);
     if (rule == RuleOk && IsSystemFolder(path)) rule = RuleSystemFolder;
     if (rule == RuleOk) continue;
-    if (rule != RuleSystemFolder) {
-      // The record as written: the path may not have been made.
-      CopyCounted(path, sizeof path, item.directory);
-      AppendText(path, sizeof path, " | ");
-      size_t used = TextLength(path);
-      CopyTextPart(path + used, sizeof path - used, item.name.text, item.name.length);
-    }
+    if (rule != RuleSystemFolder) RecordAsWritten(path, sizeof path, item.directory, item.name);
     Refuse(reason, capacity, "file record", g, i, RecordRuleText(rule), path);
     return false;
   }
@@ -92,10 +98,7 @@ static bool CheckShortcuts(const UninstallData& data, int g, char* reason, size_
       if (!IsInShortcutPlace(folder)) rule = RuleNotShortcutPlace;
     }
     if (rule == RuleOk) continue;
-    CopyCounted(link, sizeof link, item.savedFolder.length ? item.savedFolder : item.linkFolder);
-    AppendText(link, sizeof link, " | ");
-    size_t used = TextLength(link);
-    CopyTextPart(link + used, sizeof link - used, item.fileName.text, item.fileName.length);
+    RecordAsWritten(link, sizeof link, item.savedFolder.length ? item.savedFolder : item.linkFolder, item.fileName);
     Refuse(reason, capacity, "shortcut record", g, i, RecordRuleText(rule), link);
     return false;
   }
@@ -119,11 +122,8 @@ static void RefuseKey(char* reason, size_t capacity, const char* what, int g, ui
 static bool CheckRegistryKeys(const UninstallData& data, int g, char* reason, size_t capacity) {
   KeyContext context = KeyContextOf(data, data.groups[g]);
   uint32_t at = data.groups[g].blockStart;
-  ChunkHeader header;
-  const uint8_t* payload;
-  while (NextBlockChunk(data, data.groups[g], &at, &header, &payload)) {
-    if (header.id != UninstallRegistryKeys) continue;
-    RecordReader reader = RegistryKeysOf(payload, header.size);
+  RecordReader reader;
+  while (NextRegistryKeys(data, data.groups[g], &at, &reader)) {
     UninstallRegistryKey key;
     KeyCheck check;
     for (uint32_t i = 0; ReadRegistryKey(&reader, &key); i++) {
@@ -175,12 +175,21 @@ static bool CheckRememberedFolder(const UninstallData& data, int g, char* reason
   return true;
 }
 
-bool CheckBeforeRemoval(const UninstallData& data, char* reason, size_t capacity) {
-  for (int g = 0; g < data.groupCount; g++) {
-    if (!CheckFiles(data, g, reason, capacity) || !CheckShortcuts(data, g, reason, capacity) ||
-        !CheckRegistryKeys(data, g, reason, capacity) || !CheckRememberedFolder(data, g, reason, capacity) ||
-        !CheckOwnPlace(data, g, reason, capacity))
-      return false;
+static bool CheckRecords(UninstallRecordKind kind, const UninstallData& data, int g, char* reason, size_t capacity) {
+  switch (kind) {
+    case RecordFiles: return CheckFiles(data, g, reason, capacity);
+    case RecordShortcuts: return CheckShortcuts(data, g, reason, capacity);
+    case RecordRegistryKeys: return CheckRegistryKeys(data, g, reason, capacity);
+    case RecordProduct: return CheckRememberedFolder(data, g, reason, capacity);
+    // Also without the chunk: an older installer's group is judged by its uninstall entry.
+    case RecordUninstallerPath: return CheckOwnPlace(data, g, reason, capacity);
   }
+  return false;
+}
+
+bool CheckBeforeRemoval(const UninstallData& data, char* reason, size_t capacity) {
+  for (int g = 0; g < data.groupCount; g++)
+    for (int kind = 0; kind < UninstallRecordKindCount; kind++)
+      if (!CheckRecords(UninstallRecordKind(kind), data, g, reason, capacity)) return false;
   return true;
 }

@@ -16,16 +16,11 @@ static int AskEntries(const UninstallProduct& product, char* other, size_t capac
   char key[UninstallPathCapacity * 2];
   if (!product.present || !UninstallKeyOf(key, sizeof key, product.displayName)) return NoEntry;
   int answer = NoEntry;
-  const HKEY roots[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER};
-  for (HKEY root : roots) {
-    HKEY entry;
-    if (RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS) continue;
+  const uint32_t roots[] = {0x80000002u, 0x80000001u};
+  for (uint32_t root : roots) {
     char value[UninstallPathCapacity + 2];
-    DWORD type = 0, size = sizeof value - 1;
-    LONG read = RegQueryValueExA(entry, "UninstallString", NULL, &type, (BYTE*)value, &size);
-    RegCloseKey(entry);
-    if (read != ERROR_SUCCESS || type != REG_SZ) continue;
-    value[size] = 0;
+    uint32_t type;
+    if (!ReadUninstallString(root, key, value, sizeof value, &type) || type != REG_SZ) continue;
     if (!NamesThisProgram(value)) {
       CopyText(other, capacity, value);
       return EntryNamesOther;
@@ -47,7 +42,7 @@ bool CheckOwnPlace(const UninstallData& data, int g, char* reason, size_t capaci
   const UninstallGroupIndex& group = data.groups[g];
   char named[UninstallPathCapacity + 2];
   if (group.hasUninstallerPath) {
-    CopyTextPart(named, sizeof named, group.uninstallerPath.text, group.uninstallerPath.length);
+    CopyCounted(named, sizeof named, group.uninstallerPath);
     char normal[UninstallPathCapacity];
     NormalisePath(normal, named);
     if (group.uninstallerPath.length < UninstallPathCapacity && SamePathNoCase(normal, g_uninstall.ownPath))

@@ -57,11 +57,8 @@ static void RemoveKey(uint32_t root, const char* path) {
 void RemoveBlockKeys(const UninstallData& data, const UninstallGroupIndex& group) {
   KeyContext context = KeyContextOf(data, group);
   uint32_t at = group.blockStart;
-  ChunkHeader header;
-  const uint8_t* payload;
-  while (NextBlockChunk(data, group, &at, &header, &payload)) {
-    if (header.id != UninstallRegistryKeys) continue;
-    RecordReader reader = RegistryKeysOf(payload, header.size);
+  RecordReader reader;
+  while (NextRegistryKeys(data, group, &at, &reader)) {
     UninstallRegistryKey key;
     KeyCheck check;
     while (ReadRegistryKey(&reader, &key))
@@ -74,25 +71,15 @@ void RemoveUninstallEntries(const UninstallProduct& product) {
   if (!product.present || !UninstallKeyOf(path, sizeof path, product.displayName)) return;
   const uint32_t roots[] = {0x80000002u, 0x80000001u};
   for (uint32_t root : roots) {
-    HKEY entry;
-    if (RegOpenKeyExA((HKEY)(uintptr_t)root, path, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS) continue;
     char value[UninstallPathCapacity + 2];
-    DWORD type = 0, size = sizeof value - 1;
-    LONG read = RegQueryValueExA(entry, "UninstallString", NULL, &type, (BYTE*)value, &size);
-    RegCloseKey(entry);
-    if (read != ERROR_SUCCESS) continue;
-    value[size] = 0;
+    uint32_t type;
     // Another product of the same name may have written the entry since: it stays.
-    if (NamesThisProgram(value)) RemoveKey(root, path);
+    if (ReadUninstallString(root, path, value, sizeof value, &type) && NamesThisProgram(value)) RemoveKey(root, path);
   }
 }
 
 // ---------------------------------------------------------------------------------------------
 // The remembered folder
-
-static void CountedCopy(char* output, size_t capacity, CountedText text) {
-  CopyTextPart(output, capacity, text.text, text.length);
-}
 
 // Deletes one value, then the key when nothing is left in it and it may go as a whole (the
 // check before the removal has passed the key under this root).
@@ -126,7 +113,7 @@ static void RemoveRememberedValues(const UninstallProduct& product) {
   for (int i = 0; i < count; i++) {
     KeyCheck check;
     char valueName[UninstallPathCapacity];
-    CountedCopy(valueName, sizeof valueName, values[i].value);
+    CopyCounted(valueName, sizeof valueName, values[i].value);
     if (CheckRegistryKey(values[i].root, product.dirRegKey, &context, &check) == RuleOk)
       RemoveValue(values[i].root, check, valueName);
   }
@@ -159,11 +146,11 @@ static bool HoldsOnlyTheKey(const char* path, const char* section, const char* k
 
 static void RemoveRememberedIniKey(const UninstallProduct& product) {
   char path[UninstallPathCapacity], section[UninstallPathCapacity], key[UninstallPathCapacity];
-  CountedCopy(section, sizeof section, product.dirIniSection);
-  CountedCopy(key, sizeof key, product.dirIniKey);
+  CopyCounted(section, sizeof section, product.dirIniSection);
+  CopyCounted(key, sizeof key, product.dirIniKey);
   if (!section[0] || !key[0] || !product.dirIniFile.length) return;
   if (RememberedIniPath(path, product.dirIniFile) != IniExpanded) {
-    CountedCopy(path, sizeof path, product.dirIniFile);
+    CopyCounted(path, sizeof path, product.dirIniFile);
     LogLineWithText("The remembered folder stays in %s: its folder is not known here", path);
     return;
   }

@@ -9,10 +9,7 @@ static const char ServicesKey[] = "System\\CurrentControlSet\\Services\\";
 
 static bool ServiceIsOurs(const KeyContext& context, CountedText name) {
   char keyPath[UninstallPathCapacity * 2];
-  CopyText(keyPath, sizeof keyPath, ServicesKey);
-  size_t used = TextLength(keyPath);
-  if (used + name.length >= sizeof keyPath) return false;
-  CopyTextPart(keyPath + used, sizeof keyPath - used, name.text, name.length);
+  if (!JoinCounted(keyPath, sizeof keyPath, ServicesKey, name)) return false;
   HKEY key;
   LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE, &key);
   // No such service: removing its key touches nothing of anyone's.

@@ -29,11 +29,8 @@ static void WalkGroup(const UninstallData& data, const UninstallGroupIndex& grou
   while (ReadShortcutItem(&shortcuts, &link))
     g_sink += (uint32_t)ResolveShortcutRecord(path, folder, sizeof path, link) + (uint32_t)strlen(folder);
   uint32_t at = group.blockStart;
-  ChunkHeader header;
-  const uint8_t* payload;
-  while (NextBlockChunk(data, group, &at, &header, &payload)) {
-    if (header.id != UninstallRegistryKeys) continue;
-    RecordReader keys = RegistryKeysOf(payload, header.size);
+  RecordReader keys;
+  while (NextRegistryKeys(data, group, &at, &keys)) {
     UninstallRegistryKey registryKey;
     while (ReadRegistryKey(&keys, &registryKey))
       g_sink += (uint32_t)CheckRegistryKey(registryKey.root, registryKey.path, nullptr, &key);

@@ -20,15 +20,6 @@
 #include "uninstaller/system_places.h"
 #include "uninstaller/uninstall_state.h"
 
-// The uninstaller's run-wide state and failure note, which its program file defines.
-UninstallState g_uninstall;
-static std::string s_failures;
-void NoteFailure(const char* what, uint32_t systemError) {
-  s_failures += what;
-  s_failures += "\n";
-  g_uninstall.failed = true;
-}
-
 namespace {
 
 std::string ShellFolder(int id) {
@@ -113,9 +104,8 @@ class Uninstaller {
  public:
   Uninstaller(const Group& group, const std::string& ownFolder)
       : bytes_(DataOf(group, ownFolder + "\\uninstall.exe")) {
-    g_uninstall = UninstallState{};
-    lstrcpyA(g_uninstall.ownFolder, (ownFolder + "\\").c_str());
-    lstrcpyA(g_uninstall.ownPath, (ownFolder + "\\uninstall.exe").c_str());
+    ResetUninstallState();
+    EXPECT_TRUE(SetOwnPath((ownFolder + "\\uninstall.exe").c_str()));
     data_ = new UninstallData;
     EXPECT_EQ(ParseUninstallData(bytes_.data(), (uint32_t)bytes_.size(), 0, FirstCandidateOnly, data_, nullptr),
               UninstallDataOk);
@@ -123,7 +113,7 @@ class Uninstaller {
     ReadSystemFolders();
   }
   ~Uninstaller() {
-    g_uninstall.data = nullptr;
+    ResetUninstallState();
     delete data_;
   }
   // "" when every record passes, else the reason.

@@ -211,8 +211,16 @@ Bytes ReadUninstallBlock(const json& block, const std::string& path) {
     const json* id = Find(chunk, "id");
     if (!id) Fail(chunkPath, "needs \"id\"");
     uint16_t chunkId = (uint16_t)ToNumber(*id, Child(chunkPath, "id"), 0xFFFF);
-    if (chunkId == UninstallProductChunk) Fail(Child(chunkPath, "id"), "chunk 4670 is the builder's own product chunk");
-    if (chunkId == UninstallerPathChunk) Fail(Child(chunkPath, "id"), "chunk 4671 is the installer's own path chunk");
+    UninstallRecordKind recordKind;
+    if (RecordKindOf(chunkId, &recordKind)) {
+      switch (recordKind) {
+        case RecordProduct: Fail(Child(chunkPath, "id"), "chunk 4670 is the builder's own product chunk");
+        case RecordUninstallerPath: Fail(Child(chunkPath, "id"), "chunk 4671 is the installer's own path chunk");
+        case RecordRegistryKeys:  // the vendor's
+        case RecordFiles:
+        case RecordShortcuts: break;
+      }
+    }
     uint16_t kind = 0;
     if (const json* v = Find(chunk, "kind")) kind = U16(*v, Child(chunkPath, "kind"));
     Bytes payload;

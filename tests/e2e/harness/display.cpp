@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,7 +79,10 @@ DisplaySession::DisplaySession(const DisplayOptions& options)
     return;
   }
   std::string desktop = options.virtualDesktop ? std::to_string(options.width) + "x" + std::to_string(options.height) : "";
-  if (!prefix_->ok() || !prefix_->UseXDisplay(display_.name(), desktop))
+  if (!prefix_->ok())
+    error_ = "the Wine prefix \"" + options.prefix + "\" could not be made or started (its log: " +
+             std::string(getenv("WINEPREFIX")) + ".log)";
+  else if (!prefix_->UseXDisplay(display_.name(), desktop))
     error_ = "the Wine prefix \"" + options.prefix + "\" did not start on " + display_.name();
 }
 
