@@ -96,7 +96,9 @@ bool EstimateSpace() {
   // No file lies in a folder that is missing. Entries of one folder follow each other, so the
   // folder last found missing spares the look-ups of the rest of its entries (a new install's
   // look-ups of names in folders that do not exist yet cost Wine a walk up to an existing one).
-  char missingFolder[DestinationCapacity] = "";
+  // Static: 520 bytes on the stack would make the code of every other local of this loop longer.
+  static char missingFolder[DestinationCapacity];
+  missingFolder[0] = '\0';
   FileEntry* entry = g_language.firstFileEntry;
   for (uint32_t i = 0; entry && i < g_language.fileCount; i++, entry = NextFileEntry(entry)) {
     if (entry->flags & (FileFlags::OnSourceMedia | FileFlags::DirectoryEntry)) continue;

@@ -75,8 +75,8 @@ bool RenameOpenFile(FileHandle file, const char* destination) {
     FILE_RENAME_INFO info;
     WCHAR room[DestinationCapacity];
   } rename;
-  int length = MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, destination, -1,
-                                   rename.info.FileName, DestinationCapacity);
+  // The ANSI code page, as every file call of the program takes its names in.
+  int length = MultiByteToWideChar(CP_ACP, 0, destination, -1, rename.info.FileName, DestinationCapacity);
   if (length <= 1) return false;
   rename.info.ReplaceIfExists = FALSE;  // an existing destination goes the way of ReplaceNow
   rename.info.RootDirectory = NULL;
