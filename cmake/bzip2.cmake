@@ -13,4 +13,4 @@ target_include_directories(bz2_static SYSTEM PUBLIC ${BZIP2_SOURCE_DIR})
 # Function sections without unwind tables (which would keep every function alive) let the
 # linker drop the compressor: the program only decompresses.
 target_compile_options(bz2_static PRIVATE -O2 -w -ffunction-sections -fdata-sections
-  -fno-asynchronous-unwind-tables -fno-unwind-tables)
+  -fno-asynchronous-unwind-tables -fno-unwind-tables ${TOVIK_LTO_FLAGS})

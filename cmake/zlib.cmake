@@ -12,7 +12,7 @@ add_library(zlib_static STATIC
   ${ZLIB_SOURCE_DIR}/inflate.c ${ZLIB_SOURCE_DIR}/inftrees.c ${ZLIB_SOURCE_DIR}/inffast.c
   ${ZLIB_SOURCE_DIR}/adler32.c ${ZLIB_SOURCE_DIR}/zutil.c)
 target_include_directories(zlib_static SYSTEM PUBLIC ${ZLIB_SOURCE_DIR})
-target_compile_options(zlib_static PRIVATE -Os ${ZLIB_FLAGS})
+target_compile_options(zlib_static PRIVATE -Os ${ZLIB_FLAGS} ${TOVIK_LTO_FLAGS})
 # The two loops a large install spends its time in, the inner loop of inflate and the checksum
 # of what it produced, at -O2: bench/inflate_speed under Wine, on the install benchmark's data,
 # measured 142 MiB/s this way, 103 with both at -Os (800 bytes smaller), and 142 with Debian's
