@@ -1,9 +1,74 @@
-/* Added to the linker's own script for the program images. Unwind tables serve only exceptions
-   and debuggers' backtraces, which the programs do not use (their own code is compiled without
-   them); the few that libgcc's helpers bring would take a section of their own, 512 bytes of the
-   file for less than 100 of tables. */
+/* The section layout of the program images, in place of the linker's own script (which this
+   follows, less what the images never hold: constructor lists, thread-local data, the C runtime's
+   start-up tables, debug information).
+
+   The program's variables share one section with the import tables (both are written: the
+   import address table by the loader), where the linker's script gives them a section each: the
+   variables take a few hundred bytes, and a section of their own would take a whole 512-byte
+   block of the file. The import tables come first, since the linker takes the start of the
+   .idata section for the import directory; the resources stay in a .rsrc section, which the
+   linker also looks up by that name.
+
+   Unwind tables serve only exceptions and debuggers' backtraces, which the programs do not use
+   (their own code is compiled without them); the few that libgcc's helpers bring would take a
+   section of their own. */
 SECTIONS
 {
-  /DISCARD/ : { *(.eh_frame*) }
+  . = SIZEOF_HEADERS;
+  . = ALIGN(__section_alignment__);
+  .text __image_base__ + (__section_alignment__ < 0x1000 ? . : __section_alignment__) :
+  {
+    *(.text)
+    *(SORT(.text$*))
+    *(.text.*)
+    *(.gnu.linkonce.t.*)
+  }
+  .rdata BLOCK(__section_alignment__) :
+  {
+    *(.rdata)
+    *(SORT(.rdata$*))
+  }
+  .idata BLOCK(__section_alignment__) :
+  {
+    /* The import directory (one entry per library, sorted by library as the import libraries
+       expect) and its terminating empty entry, the lookup tables, the address table, the
+       names. */
+    KEEP (SORT(*)(.idata$2))
+    KEEP (SORT(*)(.idata$3))
+    LONG (0); LONG (0); LONG (0); LONG (0); LONG (0);
+    KEEP (SORT(*)(.idata$4))
+    __IAT_start__ = .;
+    KEEP (SORT(*)(.idata$5))
+    __IAT_end__ = .;
+    KEEP (SORT(*)(.idata$6))
+    KEEP (SORT(*)(.idata$7))
+    *(.data)
+    *(.data2)
+    *(SORT(.data$*))
+  }
+  .bss BLOCK(__section_alignment__) :
+  {
+    *(.bss)
+    *(COMMON)
+  }
+  .rsrc BLOCK(__section_alignment__) : SUBALIGN(4)
+  {
+    KEEP (*(.rsrc))
+    KEEP (*(.rsrc$*))
+  }
+  .reloc BLOCK(__section_alignment__) :
+  {
+    *(.reloc)
+  }
+  /DISCARD/ :
+  {
+    *(.eh_frame*)
+    *(.drectve)
+    *(.note.GNU-stack)
+    *(.gnu.lto_*)
+    *(.debug*)
+    *(.zdebug*)
+    *(.stab)
+    *(.stabstr)
+  }
 }
-INSERT BEFORE .eh_frame;

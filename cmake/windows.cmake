@@ -48,8 +48,8 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run)
 
 # tovik_program_link(TARGET MAP): how a program image is linked. Optimised as a whole, with the
 # code flags of the product (each function keeps the optimisation level it was compiled with:
-# -O2 for the decoders' loops); stripped; unused sections and unwind tables dropped
-# (program_sections.ld); libgcc's helpers linked in (the stack probe, 64-bit division); started
+# -O2 for the decoders' loops); stripped; unused sections and unwind tables dropped, variables
+# kept beside the import tables (program_sections.ld, the section layout); libgcc's helpers linked in (the stack probe, 64-bit division); started
 # at its own entry point without the C runtime's start-up (common/program_entry.h says why); the
 # linker's map file written to MAP for the size report. The entry symbol carries the 32-bit C
 # decoration (a leading underscore) on x86 only; a name the linker cannot find leaves
