@@ -7,6 +7,14 @@
 # where without them such variables go to .bss, which takes no room in the file.
 set(TOVIK_CODE_FLAGS -Os -ffunction-sections -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector)
+# Global arrays aligned as the ABI asks, not to 32 bytes for the vector code of old compilers
+# (220 bytes). On x86: no frame pointer (a register more, and 550 bytes of prologues), and the
+# stack kept aligned to 4 bytes, which is what Windows guarantees its callbacks anyway, rather
+# than padded to 16 around every call (500 bytes); x64's calling convention fixes both.
+list(APPEND TOVIK_CODE_FLAGS -malign-data=abi)
+if(NOT TOVIK_ARCH STREQUAL "x64")
+  list(APPEND TOVIK_CODE_FLAGS -fomit-frame-pointer -mpreferred-stack-boundary=2)
+endif()
 add_library(tovik_product_flags INTERFACE)
 target_compile_options(tovik_product_flags INTERFACE ${TOVIK_CODE_FLAGS}
   -Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
@@ -39,7 +47,13 @@ else()
   set(TOVIK_MANIFEST_ARCH x86)
 endif()
 
-# The decoders, compiled unmodified with flags of their own (and the same link-time form).
+# The decoders, compiled unmodified with flags of their own (and the same link-time form). Their
+# hot loops are compiled for speed (-O2), without the padding that aligns functions, loops and
+# jump targets and without the block reordering that copies code to save jumps: 1.2 KB less,
+# and as fast (measured by CPU time of the bzip2 install of bench/install_bench's data, 6 rounds
+# each way, and by bench/inflate_speed: 106 % and 101.5 % of plain -O2).
+set(TOVIK_FAST_CODE_FLAGS -O2 -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1
+  -freorder-blocks-algorithm=simple)
 include(${CMAKE_CURRENT_LIST_DIR}/bzip2.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/zlib.cmake)
 
