@@ -5,8 +5,10 @@
 # on purpose: this compiler puts each zero-initialised variable of its own section among the
 # initialised data, so that every state buffer would take its size in the file (3 KB today),
 # where without them such variables go to .bss, which takes no room in the file.
-set(TOVIK_CODE_FLAGS -Os -ffunction-sections -fno-exceptions -fno-rtti
+set(TOVIK_CODE_FLAGS -Oz -ffunction-sections -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector)
+# -Oz: -Os with instruction choices smaller still (1 KB less than -Os, and as fast: the product's
+# own code is not where an install spends its time; bench/install_bench's cases measured alike).
 # Global arrays aligned as the ABI asks, not to 32 bytes for the vector code of old compilers
 # (220 bytes). On x86: no frame pointer (a register more, and 550 bytes of prologues), and the
 # stack kept aligned to 4 bytes, which is what Windows guarantees its callbacks anyway, rather
