@@ -27,6 +27,13 @@ SECTIONS
   {
     *(.rdata)
     *(SORT(.rdata$*))
+    /* x64: the unwind information that the function table below points to. */
+    KEEP (*(.xdata*))
+  }
+  /* x64: the function table of the exception directory, which the linker finds by this name. */
+  .pdata BLOCK(__section_alignment__) :
+  {
+    KEEP (*(.pdata*))
   }
   .idata BLOCK(__section_alignment__) :
   {
@@ -36,6 +43,7 @@ SECTIONS
     KEEP (SORT(*)(.idata$2))
     KEEP (SORT(*)(.idata$3))
     LONG (0); LONG (0); LONG (0); LONG (0); LONG (0);
+    . = ALIGN(8);
     KEEP (SORT(*)(.idata$4))
     __IAT_start__ = .;
     KEEP (SORT(*)(.idata$5))

@@ -76,27 +76,31 @@ else()
   set(TOVIK_ENTRY_SYMBOL _ProgramEntry)
 endif()
 # A call the compiler makes on its own (to a C runtime function such as memcmp or strlen, or to
-# a helper of libgcc such as 64-bit division) appears only in the optimised code, so the linker
-# (binutils 2.40) loads the archive member that defines it after it has laid out the image's
-# sections: that member's code gets no place, and the linker crashes while it writes the
-# relocation table ("ld terminated with signal 11 [Segmentation fault]"). Each program's list
-# below names those functions, so that the linker loads them first; a new call of that kind
-# needs its function added here (without the leading underscore of x86 names).
+# a helper of libgcc such as 64-bit division or the stack probe) appears only in the optimised
+# code, so the linker (binutils 2.40) loads the archive member that defines it after it has laid
+# out the image's sections: that member's code gets no place, and the linker crashes while it
+# writes the relocation table ("ld terminated with signal 11 [Segmentation fault]"). The lists
+# below name those functions of each program, so that the linker loads them first: the C
+# runtime's by their C names, libgcc's by their symbols on each architecture. A new call of that
+# kind needs its function added here.
 set(TOVIK_RUNTIME_CALLS_setup memchr memcmp memmove memset strchr strlen malloc free)
 set(TOVIK_RUNTIME_CALLS_uninstall memcmp strlen)
-if(NOT TOVIK_ARCH STREQUAL "x64")
-  list(APPEND TOVIK_RUNTIME_CALLS_setup __divdi3)
-  list(APPEND TOVIK_RUNTIME_CALLS_uninstall __divdi3 __udivdi3)
+if(TOVIK_ARCH STREQUAL "x64")
+  set(TOVIK_LIBGCC_CALLS_setup ___chkstk_ms)
+  set(TOVIK_LIBGCC_CALLS_uninstall ___chkstk_ms)
+else()
+  set(TOVIK_LIBGCC_CALLS_setup ___divdi3)
+  set(TOVIK_LIBGCC_CALLS_uninstall ___divdi3 ___udivdi3)
 endif()
 function(tovik_program_link target map)
   set(sections ${PROJECT_SOURCE_DIR}/cmake/program_sections.ld)
   target_compile_options(${target} PRIVATE ${TOVIK_LTO_FLAGS})
   set(calls ${TOVIK_RUNTIME_CALLS_${target}})
-  if(TOVIK_ARCH STREQUAL "x64")
-    list(TRANSFORM calls PREPEND "-Wl,-u,")
-  else()
-    list(TRANSFORM calls PREPEND "-Wl,-u,_")
+  if(NOT TOVIK_ARCH STREQUAL "x64")
+    list(TRANSFORM calls PREPEND "_")
   endif()
+  list(APPEND calls ${TOVIK_LIBGCC_CALLS_${target}})
+  list(TRANSFORM calls PREPEND "-Wl,-u,")
   target_link_options(${target} PRIVATE -flto ${TOVIK_CODE_FLAGS} ${calls}
     -s -static -static-libgcc -static-libstdc++ -nostartfiles
     -Wl,-e,${TOVIK_ENTRY_SYMBOL} -Wl,--gc-sections -Wl,-T,${sections} -Wl,-Map=${map})
