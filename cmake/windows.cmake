@@ -65,11 +65,14 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run)
 # tovik_program_link(TARGET MAP): how a program image is linked. Optimised as a whole, with the
 # code flags of the product (each function keeps the optimisation level it was compiled with:
 # -O2 for the decoders' loops); stripped; unused sections and unwind tables dropped, variables
-# kept beside the import tables (program_sections.ld, the section layout); libgcc's helpers linked in (the stack probe, 64-bit division); started
-# at its own entry point without the C runtime's start-up (common/program_entry.h says why); the
-# linker's map file written to MAP for the size report. The entry symbol carries the 32-bit C
-# decoration (a leading underscore) on x86 only; a name the linker cannot find leaves
-# gc-sections nothing to keep.
+# kept beside the import tables (program_sections.ld, the section layout); libgcc's helpers
+# linked in (the stack probe, 64-bit division); started at its own entry point without the C
+# runtime's start-up (common/program_entry.h says why); no link time in the header, so that the
+# same source gives the same image; the linker's map file written to MAP for the size report.
+# The image keeps its relocation table and the linker's defaults DYNAMICBASE and NXCOMPAT: Windows
+# may load it at a random address, and never runs its data. The entry symbol carries the 32-bit C
+# decoration (a leading underscore) on x86 only; a name the linker cannot find leaves gc-sections
+# nothing to keep.
 if(TOVIK_ARCH STREQUAL "x64")
   set(TOVIK_ENTRY_SYMBOL ProgramEntry)
 else()
@@ -102,7 +105,7 @@ function(tovik_program_link target map)
   list(APPEND calls ${TOVIK_LIBGCC_CALLS_${target}})
   list(TRANSFORM calls PREPEND "-Wl,-u,")
   target_link_options(${target} PRIVATE -flto ${TOVIK_CODE_FLAGS} ${calls}
-    -s -static -static-libgcc -static-libstdc++ -nostartfiles
+    -s -static -static-libgcc -static-libstdc++ -nostartfiles -Wl,--no-insert-timestamp
     -Wl,-e,${TOVIK_ENTRY_SYMBOL} -Wl,--gc-sections -Wl,-T,${sections} -Wl,-Map=${map})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${sections})
 endfunction()
