@@ -2,6 +2,8 @@
 // started, the time runs until one of its windows holds a visible page text (control 1000, which
 // every standard page carries), and the program is then stopped. Repeated, with the best and the
 // median time printed. Wine needs a display driver (the null driver is enough).
+// With a TEXT argument the page is there once a visible window of the program has that text: the
+// way to find the first page of an installer whose pages carry no control 1000 (the peer benchmark's).
 #include <windows.h>
 
 #include <stdio.h>
@@ -14,12 +16,19 @@ static int CompareDoubles(const void* a, const void* b) {
 
 struct Search {
   DWORD process;
+  const char* text;  // NULL: the page text is control 1000
   bool found;
 };
 
+static bool IsPageText(HWND window, const char* text) {
+  if (!text) return GetDlgCtrlID(window) == 1000;
+  char actual[256];
+  return GetWindowTextA(window, actual, sizeof actual) > 0 && lstrcmpA(actual, text) == 0;
+}
+
 static BOOL CALLBACK FindPageText(HWND window, LPARAM context) {
   Search* search = (Search*)context;
-  if (GetDlgCtrlID(window) == 1000 && IsWindowVisible(window)) search->found = true;
+  if (IsWindowVisible(window) && IsPageText(window, search->text)) search->found = true;
   return !search->found;
 }
 
@@ -31,19 +40,20 @@ static BOOL CALLBACK SearchTopWindow(HWND window, LPARAM context) {
   return !search->found;
 }
 
-static bool PageShown(DWORD process) {
-  Search search = {process, false};
+static bool PageShown(DWORD process, const char* text) {
+  Search search = {process, text, false};
   EnumWindows(SearchTopWindow, (LPARAM)&search);
   return search.found;
 }
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: first_page_bench SETUP.EXE [RUNS]\n");
+    fprintf(stderr, "usage: first_page_bench SETUP.EXE [RUNS [TEXT]]\n");
     return 2;
   }
   int runs = argc > 2 ? atoi(argv[2]) : 10;
   if (runs < 1 || runs > 100) runs = 10;
+  const char* text = argc > 3 ? argv[3] : NULL;
   char command[MAX_PATH + 3];
   wsprintfA(command, "\"%s\"", argv[1]);
   LARGE_INTEGER frequency;
@@ -61,7 +71,7 @@ int main(int argc, char** argv) {
     bool shown = false;
     double elapsed = 0;
     while (!shown && elapsed < 60000 && WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT) {
-      shown = PageShown(process.dwProcessId);
+      shown = PageShown(process.dwProcessId, text);
       QueryPerformanceCounter(&now);
       elapsed = (double)(now.QuadPart - start.QuadPart) * 1000.0 / (double)frequency.QuadPart;
     }

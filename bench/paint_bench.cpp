@@ -1,8 +1,9 @@
 // Painting one full-screen background of 1024 x 768: the gradient in dithered bands, an
-// 800 x 600 bitmap of 24 bits stretched to the screen, and the title. Measured twice: composed
-// in a memory context alone (FillBackground, DrawBackgroundImage, DrawBackgroundTitle), and as
-// the window's own WM_PAINT (PaintBackground with its off-screen bitmap and the copy to the
-// window). Best and median of the runs are printed.
+// 800 x 600 bitmap of 24 bits stretched to the screen, and the title. Measured composed in a
+// memory context alone (FillBackground, DrawBackgroundImage, DrawBackgroundTitle), part by part
+// beside GDI's own stretches, and as the window's own WM_PAINT (PaintBackground): its first
+// paint, which composes the picture off screen, and the later ones, which copy it. Best and
+// median of the runs are printed.
 #include <windows.h>
 
 #include <stdio.h>
@@ -13,6 +14,7 @@
 #include "state/wizard_state.h"
 #include "wizard/background_paint.h"
 #include "wizard/background_window.h"
+#include "wizard/bilinear_scale.h"
 
 constexpr int Width = 1024, Height = 768, ImageWidth = 800, ImageHeight = 600;
 constexpr int MaxRuns = 1000;
@@ -117,9 +119,37 @@ int main(int argc, char** argv) {
     QueryPerformanceCounter(&end);
     times[i] = Milliseconds(start, end);
   }
-  Report("  of which the stretched image", times, runs);
-  // Beside it, the same copy without the halftone scaling, and a plain copy of the screen's
-  // size: what the scaling mode costs.
+  Report("  of which the stretched image (our filter, GDI's conversions to and from its pixels)", times, runs);
+  uint32_t* sourcePixels = (uint32_t*)calloc((size_t)ImageWidth * ImageHeight, 4);
+  uint32_t* scaledPixels = (uint32_t*)calloc((size_t)Width * Height + ScaleWorkPixels(Width), 4);
+  if (!sourcePixels || !scaledPixels) {
+    fprintf(stderr, "paint_bench: no memory for the filter's pixels\n");
+    return 1;
+  }
+  for (int i = 0; i < runs; ++i) {
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    ScalePixels(sourcePixels, ImageWidth, ImageHeight, scaledPixels, Width, Height, scaledPixels + Width * Height);
+    QueryPerformanceCounter(&end);
+    times[i] = Milliseconds(start, end);
+  }
+  Report("  of which the filter alone (pixels to pixels)", times, runs);
+  free(sourcePixels);
+  free(scaledPixels);
+  // Beside it, GDI's own halftone scaling (what the filter replaced), the same stretch without
+  // halftone, and a plain copy of the screen's size.
+  for (int i = 0; i < runs; ++i) {
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    int previousMode = SetStretchBltMode(memory, HALFTONE);
+    StretchDIBits(memory, 0, 0, Width, Height, 0, 0, ImageWidth, ImageHeight, (const BYTE*)background + sizeof(BackgroundBitmap),
+                  bitmap, DIB_RGB_COLORS, SRCCOPY);
+    SetStretchBltMode(memory, previousMode);
+    GdiFlush();
+    QueryPerformanceCounter(&end);
+    times[i] = Milliseconds(start, end);
+  }
+  Report("  ceiling: GDI's halftone stretch", times, runs);
   for (int i = 0; i < runs; ++i) {
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
@@ -171,16 +201,23 @@ int main(int argc, char** argv) {
   }
   g_wizard.backgroundWindow = window;
   UpdateWindow(window);
-  for (int i = 0; i < runs; ++i) {
-    InvalidateRect(window, NULL, FALSE);
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
-    UpdateWindow(window);
-    GdiFlush();
-    QueryPerformanceCounter(&end);
-    times[i] = Milliseconds(start, end);
+  // The first paint composes the picture that later paints copy; without the kept picture every
+  // paint is a first one.
+  for (int pass = 0; pass < 2; ++pass) {
+    bool first = pass == 0;
+    for (int i = 0; i < runs; ++i) {
+      if (first) ReleaseBackgroundPicture();
+      InvalidateRect(window, NULL, FALSE);
+      LARGE_INTEGER start, end;
+      QueryPerformanceCounter(&start);
+      UpdateWindow(window);
+      GdiFlush();
+      QueryPerformanceCounter(&end);
+      times[i] = Milliseconds(start, end);
+    }
+    Report(first ? "window's first paint (composition off screen, copy)" : "window's later paints (copy of the kept picture)",
+           times, runs);
   }
-  Report("window paint (off-screen composition and copy)", times, runs);
   DestroyWindow(window);
   free(background);
   return 0;

@@ -1,20 +1,15 @@
 cmake_minimum_required(VERSION 3.20)
-# Build checks of the program image: its size, and that the six package signature bytes never
-# stand in sequence in it (the first occurrence in the file marks the package start).
+# Build checks of the program image: its size, that the six package signature bytes never
+# stand in sequence in it (the first occurrence in the file marks the package start), and that
+# its resource section comes last (check_resources_last.cmake says why).
 # The budget is what the finished program may take; the limit stops a build that is plainly wrong.
 # ARCH (x86 or x64) names the tree in what is printed, so that the two trees' figures can be told
 # apart; both trees have the same budget and limit.
-file(SIZE ${STUB} size)
-if(ARCH)
-  set(tree "${ARCH}, ")
-endif()
-message(STATUS "setup stub: ${size} bytes (${tree}budget 143,360)")
-if(size GREATER 180000)
-  message(FATAL_ERROR "setup stub is ${size} bytes, above the limit of 180,000")
-elseif(size GREATER 143360)
-  message(WARNING "setup stub is ${size} bytes, above the budget of 143,360 (bench/size_report shows where)")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/check_image_size.cmake)
+tovik_check_image_size(${STUB} "setup stub" 143360 180000)
 file(READ ${STUB} hex HEX)
+include(${CMAKE_CURRENT_LIST_DIR}/check_resources_last.cmake)
+tovik_check_resources_last("${hex}" "setup stub")
 set(from 0)
 while(TRUE)
   string(SUBSTRING "${hex}" ${from} -1 rest)

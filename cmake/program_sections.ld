@@ -9,6 +9,10 @@
    .idata section for the import directory; the resources stay in a .rsrc section, which the
    linker also looks up by that name.
 
+   The resources come last, after the base relocations: the package builder rewrites them (the
+   vendor's icon and version information) without reserving room in the program, which it can
+   only do for the last section of the image (cmake/check_resources_last.cmake checks it).
+
    Unwind tables serve only exceptions and debuggers' backtraces, which the programs do not use
    (their own code is compiled without them); the few that libgcc's helpers bring would take a
    section of their own. */
@@ -59,14 +63,14 @@ SECTIONS
     *(.bss)
     *(COMMON)
   }
+  .reloc BLOCK(__section_alignment__) :
+  {
+    *(.reloc)
+  }
   .rsrc BLOCK(__section_alignment__) : SUBALIGN(4)
   {
     KEEP (*(.rsrc))
     KEEP (*(.rsrc$*))
-  }
-  .reloc BLOCK(__section_alignment__) :
-  {
-    *(.reloc)
   }
   /DISCARD/ :
   {

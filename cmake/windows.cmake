@@ -38,6 +38,9 @@ if(TOVIK_ARCH STREQUAL "x64")
   target_compile_options(tovik_product_flags INTERFACE -Werror=int-to-pointer-cast
     $<$<COMPILE_LANGUAGE:C>:-Werror=pointer-to-int-cast>)
 endif()
+# A switch over an enum without a default names every value: one the switch forgets stops the
+# build (the uninstall record kinds of package/format.h rely on it).
+target_compile_options(tovik_product_flags INTERFACE -Werror=switch)
 
 # The architecture the programs' manifests (resources/setup.manifest.in,
 # uninstaller/uninstall.manifest.in) name, for the program itself and for the Common Controls 6
@@ -60,7 +63,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/bzip2.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/zlib.cmake)
 
 # Windows test programs run under Wine; each is linked statically so that no mingw DLL is needed.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run ${TOVIK_ARCH})
 
 # tovik_program_link(TARGET MAP): how a program image is linked. Optimised as a whole, with the
 # code flags of the product (each function keeps the optimisation level it was compiled with:

@@ -5,4 +5,8 @@ static int DefaultAnswer(void*, const char*, const char*, unsigned type) { retur
 static long NoDialog(int, void*, void*) { return 2; }
 static bool NoRestart(bool) { return false; }
 
-Seams g_seams = {DefaultAnswer, NoDialog, NoRestart};
+static const Seams StartState = {DefaultAnswer, NoDialog, NoRestart};
+
+Seams g_seams = StartState;
+
+void ResetSeams() { g_seams = StartState; }

@@ -28,4 +28,8 @@ static bool SystemRestartWindows(bool isNt) {
   return ExitWindowsEx(EWX_REBOOT, 0) != 0;
 }
 
-Seams g_seams = {SystemMessageBox, SystemModalDialog, SystemRestartWindows};
+static const Seams StartState = {SystemMessageBox, SystemModalDialog, SystemRestartWindows};
+
+Seams g_seams = StartState;
+
+void ResetSeams() { g_seams = StartState; }

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "common/text.h"
+#include "engine/destination.h"
 #include "engine/engine_state.h"
-#include "engine/path_macros.h"
 #include "engine/run_driver.h"
 #include "package/texts.h"
 #include "state/run_state.h"

@@ -3,7 +3,8 @@
 // As long as the destination buffer, so that a temporary name beside any destination fits.
 static char s_tempName[520];
 
-static const EngineState StartState = {nullptr, -1, s_tempName, INVALID_FILE, 0, 0, false, false, false, false, nullptr, nullptr};
+static const EngineState StartState = {nullptr,      -1,        s_tempName, INVALID_FILE, RunSucceeded,
+                                       NoRestart,    false,     false,      false,        false};
 
 EngineState g_engine = StartState;
 

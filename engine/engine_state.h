@@ -4,6 +4,7 @@
 
 #include "common/file_ops.h"
 #include "package/format.h"
+#include "state/run_result.h"
 
 // The restart-needed flag.
 enum RestartNeed : int {
@@ -18,17 +19,14 @@ struct EngineState {
   int currentIndex;       // -1 before the first call
   char* tempName;         // DestinationCapacity; empty when no temporary file exists
   FileHandle output;      // the temporary file being written
-  int runResultCode;      // 0, or the index of the section-7 message that says why
+  RunResult runResultCode;
   // Placement.
-  int restartNeeded;      // RestartNeed; run control stores RestartAccepted
+  RestartNeed restartNeeded;  // run control stores RestartAccepted
   // Run driver.
   bool runFlag;           // a run is in progress
   bool directoryAccepted;
   bool readOnlyFound;
-  bool cancelledByUser;   // CancelRun ended the run
-  // The progress display of the wizard; null when there is none (quiet mode, tests).
-  void (*showPercentage)(int percent);
-  void (*showCurrentFile)(const char* path);
+  bool cancelledByUser;   // the user's cancel reached the run: CancelRun, or the disk prompt
 };
 
 extern EngineState g_engine;

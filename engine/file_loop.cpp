@@ -6,9 +6,8 @@
 #include "common/checksum.h"
 #include "common/memory.h"
 #include "common/text.h"
+#include "engine/destination.h"
 #include "engine/engine_state.h"
-#include "engine/folders.h"
-#include "engine/path_macros.h"
 #include "engine/pending_temps.h"
 #include "engine/placement.h"
 #include "engine/restart_schedule.h"
@@ -20,11 +19,12 @@
 #include "package/text_slots.h"
 #include "package/texts.h"
 #include "package/volumes.h"
+#include "places/folders.h"
 #include "shell/components.h"
 #include "shell/fonts.h"
 #include "state/run_result.h"
 #include "state/run_state.h"
-#include "state/wizard_state.h"
+#include "state/wizard_hooks.h"
 
 static const uint32_t ChecksumBlockSize = 0x4000;
 
@@ -46,8 +46,8 @@ uint32_t ComputeFileChecksum(FileHandle file) {
 
 void SetErrorFileName(const char* text) { CopyText(g_run.errorFileName, PathCapacity, text); }
 
-int MapStreamError(int kind, const char* readName, const char* writeName) {
-  int code;
+RunResult MapStreamError(int kind, const char* readName, const char* writeName) {
+  RunResult code;
   const char* name = readName;
   switch (kind) {
     case StreamOutOfMemory: code = RunOutOfMemory; break;
@@ -113,15 +113,10 @@ bool AskForDisk(int diskNumber) {
   if (ShowMessage(text, MessageOkCancelInformation) == AnswerOk) return true;
   const char* confirm = GetText(Text::CancelInstallQuestion);
   if (confirm[0] && ShowMessage(confirm, MessageYesNoQuestion) != AnswerYes) return true;
-  g_wizard.wizardResult = ResultCancel;
   g_engine.runResultCode = RunCancelled;
+  g_engine.cancelledByUser = true;
   AbortRun();
-  g_wizard.userCancelled = true;
   return false;
-}
-
-static void ReportPercentage(int percent) {
-  if (g_engine.showPercentage) g_engine.showPercentage(percent);
 }
 
 // An uninstaller left by an earlier installation can take the new uninstall data when it still
@@ -147,8 +142,7 @@ static void RecordUninstaller() {
 // The file-times block, when the entry has one that lies inside its record.
 static const FileTimesBlock* FileTimesOf(const FileEntry* entry) {
   if (!(entry->flags & FileFlags::HasFileTimes)) return nullptr;
-  uint32_t offset = sizeof(FileEntry);
-  if (entry->flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage)) offset += sizeof(VersionBlock);
+  uint32_t offset = FileTimesOffset(entry->flags);
   if (entry->recordSize < offset + sizeof(FileTimesBlock)) return nullptr;
   return (const FileTimesBlock*)((const uint8_t*)entry + offset);
 }
@@ -159,7 +153,7 @@ static int StopRun() {
   g_engine.output = INVALID_FILE;
   if (g_engine.tempName[0]) DeleteFileA(g_engine.tempName);
   g_engine.tempName[0] = '\0';
-  if (g_engine.runResultCode != 0) LogEntryFailure();
+  if (g_engine.runResultCode != RunSucceeded) LogEntryFailure();
   return 0;
 }
 
@@ -189,31 +183,32 @@ static FileEntry* NextEntryToHandle(bool* inUse, bool* isUninstaller) {
   }
 }
 
-// Writes the temporary file's contents. 0, or the run result code (-1: the user cancelled, no
-// code). *count and *sum receive the unpacked byte count and checksum.
-static int FillTemporaryFile(const FileEntry* entry, bool isUninstaller, uint32_t* count, uint32_t* sum) {
+// Writes the temporary file's contents: RunSucceeded, or the run result code that stops the run
+// (RunCancelled once a cancel reached the run). *count and *sum receive the unpacked byte count
+// and checksum.
+static RunResult FillTemporaryFile(const FileEntry* entry, bool isUninstaller, uint32_t* count, uint32_t* sum) {
   const char* name = FindEntryString(entry, StringName);
   if (isUninstaller && g_package.uninstallerImage &&
       WriteExact(g_engine.output, g_package.uninstallerImage, g_package.uninstallerImageSize) != WriteOk) {
     SetErrorFileName(name);
     return RunCannotWriteFile;
   }
-  int seek = SeekToEntryData(entry->dataOffset);
+  SeekResult seek = SeekToEntryData(entry->dataOffset);
   // The user gave up at the disk prompt; without a prompt a missing volume is a read failure like
   // any other.
-  if (seek == RunCancelled && g_wizard.wizardResult == ResultCancel) return seek;
-  if (seek != 0 || g_stream.data.handle == INVALID_FILE) {
+  if (seek == SeekGivenUp && g_engine.cancelledByUser) return RunCancelled;
+  if (seek != SeekDone || g_stream.data.handle == INVALID_FILE) {
     SetErrorFileName(name);
     return RunCannotReadData;
   }
   int unpacked = UnpackToFile(g_engine.output, &g_stream.data.handle, entry->storedLength, count, sum);
-  if (g_wizard.wizardResult == ResultCancel) return -1;
+  if (g_engine.cancelledByUser) return RunCancelled;  // the cancel has ended the run already
   if (unpacked != StreamOk) return MapStreamError(unpacked, name, name);
   const FileTimesBlock* times = isUninstaller ? nullptr : FileTimesOf(entry);
   if (times)
     SetFileTime((HANDLE)g_engine.output, (const FILETIME*)times->creation,
                 (const FILETIME*)times->lastAccess, (const FILETIME*)times->lastWrite);
-  return 0;
+  return RunSucceeded;
 }
 
 // Hands the temporary file to the overwrite rules; status tells what became of it.
@@ -234,7 +229,7 @@ static void PlaceTemporaryFile(FileEntry* entry, bool inUse) {
   }
   if (inUse) {
     if (ScheduleReplaceAtRestart(destination, g_engine.tempName)) {
-      g_engine.restartNeeded = 1;
+      g_engine.restartNeeded = RestartNeeded;
       entry->status = FileStatus::ReplaceAtRestart;
     } else {
       entry->status = FileStatus::CannotReplace;
@@ -281,23 +276,23 @@ int InstallNextEntry() {
 
   if ((entry->flags & FileFlags::OnSourceMedia) || !(entry->flags & FileFlags::OsBits & g_run.osKind)) {
     LogEntryOutcome((entry->flags & FileFlags::OnSourceMedia) ? "on the source media" : "not for this system");
-    ReportPercentage(percent);
+    ShowProgressPercentage(percent);
     return 1;
   }
   if (entry->flags & FileFlags::DirectoryEntry) {
     CreateFolderPath(destination);
     LogEntryOutcome("folder");
-    ReportPercentage(percent);
+    ShowProgressPercentage(percent);
     return 1;
   }
 
   bool write = !((entry->flags & FileFlags::OnlyIfAbsent) && FileExists(destination)) &&
                !(inUse && IsIdenticalFile(destination, entry->size, entry->checksum));
-  g_engine.runResultCode = 0;
+  g_engine.runResultCode = RunSucceeded;
   if (!write) {
     entry->status = FileStatus::Unchanged;
   } else {
-    if (GetText(Text::ProgressFileLabel)[0] && g_engine.showCurrentFile) g_engine.showCurrentFile(destination);
+    if (GetText(Text::ProgressFileLabel)[0]) ShowProgressFile(destination);
     CreateFoldersOf(destination);
     g_engine.output = CreateTemporaryFile(g_engine.tempName, DestinationCapacity, destination);
     if (g_engine.output == INVALID_FILE) {
@@ -307,9 +302,9 @@ int InstallNextEntry() {
       return StopRun();
     }
     uint32_t count = 0, sum = 0;
-    int filled = FillTemporaryFile(entry, isUninstaller, &count, &sum);
-    if (filled != 0) {
-      if (filled > 0) g_engine.runResultCode = filled;
+    RunResult filled = FillTemporaryFile(entry, isUninstaller, &count, &sum);
+    if (filled != RunSucceeded) {
+      g_engine.runResultCode = filled;
       return StopRun();
     }
     CloseFile(g_engine.output);
@@ -317,12 +312,12 @@ int InstallNextEntry() {
     if (!isUninstaller && (count != entry->size || sum != entry->checksum) && !AskOnDataError())
       return StopRun();
     PlaceTemporaryFile(entry, inUse);
-    if (g_engine.runResultCode != 0) return StopRun();
+    if (g_engine.runResultCode != RunSucceeded) return StopRun();
     g_engine.tempName[0] = '\0';
     if (isUninstaller) entry->status = 0;
   }
   AfterPlacement(entry);
   LogEntryOutcome(isUninstaller ? "uninstaller written" : StatusName(entry->status));
-  ReportPercentage(percent);
+  ShowProgressPercentage(percent);
   return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "common/file_ops.h"
 #include "package/format.h"
+#include "state/run_result.h"
 
 // 1 when an entry was handled and the driver should call again; 0 when the list is exhausted or
 // the run stopped (the run result code tells which: 0 = exhausted or cancelled).
@@ -16,7 +17,7 @@ uint32_t ComputeFileChecksum(FileHandle file);
 
 // Turns a StreamResult into a run result code and sets the error file name: out of memory 12
 // (readName), read failure 18 (readName), write failure 19 (writeName), bad data 31 (readName).
-int MapStreamError(int kind, const char* readName, const char* writeName);
+RunResult MapStreamError(int kind, const char* readName, const char* writeName);
 
 void SetErrorFileName(const char* text);
 

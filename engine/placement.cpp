@@ -6,9 +6,9 @@
 
 #include "common/file_ops.h"
 #include "common/memory.h"
+#include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/file_loop.h"
-#include "engine/path_macros.h"
 #include "engine/pending_temps.h"
 #include "engine/restart_schedule.h"
 #include "engine/run_report.h"
@@ -58,7 +58,7 @@ void CompareOrSchedule(FileEntry* entry, const char* temporaryName) {
     return;
   }
   if (ScheduleReplaceAtRestart(destination, temporaryName)) {
-    g_engine.restartNeeded = 1;
+    g_engine.restartNeeded = RestartNeeded;
     entry->status = FileStatus::ReplaceAtRestart;
   }
 }
@@ -97,6 +97,19 @@ static void FailDeferred(uint32_t index) {
   ForgetPendingTemp(index, true);
 }
 
+// The file a registration reads: a library replaced at restart is still under its temporary name.
+static const char* PathUsed(const FileEntry* entry, const char* pendingName) {
+  if (entry->status == FileStatus::ReplaceAtRestart) {
+    if (pendingName) return pendingName;
+    if (g_engine.tempName && g_engine.tempName[0]) return g_engine.tempName;
+  }
+  return g_run.destination;
+}
+
+int RegisterComponent(FileEntry* entry, const char* pendingName) {
+  return RegisterComponentFile(entry, g_run.destination, PathUsed(entry, pendingName));
+}
+
 static bool IsSelfRegistering(const FileEntry* entry) {
   return (entry->flags & FileFlags::Component) &&
          !(entry->options & (FileOptions::RegistryFile | FileOptions::TypeLibrary));
@@ -105,21 +118,21 @@ static bool IsSelfRegistering(const FileEntry* entry) {
 // One pending file of the second pass: entry index of the list.
 static void PlaceDeferredFile(FileEntry* entry, uint32_t index) {
   const char* pending = PendingTemp(index);
-  if (g_engine.runResultCode != 0) return ForgetPendingTemp(index, true);
+  if (g_engine.runResultCode != RunSucceeded) return ForgetPendingTemp(index, true);
   ResolveDestination(entry);
   const char* destination = g_run.destination;
   if (!destination[0]) return ForgetPendingTemp(index, true);
 
   if (FileExists(destination) && IsFileLocked(destination)) {
     if (!ScheduleReplaceAtRestart(destination, pending)) return FailDeferred(index);
-    g_engine.restartNeeded = 1;
+    g_engine.restartNeeded = RestartNeeded;
     entry->status = FileStatus::ReplaceAtRestart;
   } else {
     bool selfRegistering = IsSelfRegistering(entry) && FileExists(destination);
-    if (selfRegistering) RegisterServer(0);
+    if (selfRegistering) RegisterServer(destination, 0);
     ReplaceNow(entry, pending);
     if (entry->status == FileStatus::CannotReplace) {
-      if (selfRegistering) RegisterServer(1);
+      if (selfRegistering) RegisterServer(destination, 1);
       return FailDeferred(index);
     }
   }

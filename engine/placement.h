@@ -21,6 +21,11 @@ void CompareOrSchedule(FileEntry* entry, const char* temporaryName);
 // The second pass: places, schedules or deletes every entry's pending temporary file.
 void PlaceDeferredFiles();
 
+// Registers the entry's component, from its temporary name while it waits for the restart
+// (pendingName: the entry's file under its temporary name while it waits to be placed, or null).
+// 1, or 0 when a deferred registration cannot be written to the registry.
+int RegisterComponent(FileEntry* entry, const char* pendingName);
+
 // True to continue with a file whose size or checksum is wrong; false sets result code 21.
 bool AskOnDataError();
 

@@ -3,13 +3,15 @@
 
 #include <windows.h>
 
+#include "common/share_alias.h"
 #include "common/text.h"
+#include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/file_loop.h"
-#include "engine/folders.h"
-#include "engine/path_macros.h"
 #include "engine/pending_temps.h"
 #include "engine/placement.h"
+#include "engine/run_actions.h"
+#include "engine/shortcut_records.h"
 #include "engine/uninstall_records.h"
 #include "package/messages.h"
 #include "package/store.h"
@@ -17,32 +19,36 @@
 #include "package/text_slots.h"
 #include "package/texts.h"
 #include "package/volumes.h"
+#include "places/folders.h"
+#include "state/run_log.h"
 #include "state/run_result.h"
 #include "state/run_state.h"
-#include "shell/actions.h"
-#include "shell/shortcuts.h"
 #include "state/wizard_hooks.h"
-#include "state/wizard_state.h"
 
 static bool FolderExists(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-int CheckInstallDirectory() {
+RunResult CheckInstallDirectory() {
   char* directory = g_run.installDirectory;
   RemoveBackslash(directory);
   if (!directory[0]) return RunInvalidDirectory;
   DWORD n = GetFullPathNameA(directory, PathCapacity, g_run.destination, NULL);
   if (n > 0 && n < PathCapacity) CopyText(directory, PathCapacity, g_run.destination);
+  // The uninstaller refuses every record below such a folder: nothing goes there.
+  if (IsShareAlias(directory)) {
+    LogLineWithText("The install folder %s is an administrative share or the redirector's form", directory);
+    return RunInvalidDirectory;
+  }
   if (SetCurrentDirectoryA(directory)) {
     AddBackslash(directory, PathCapacity);
-    return 0;
+    return RunSucceeded;
   }
   const char* question = GetText(Text::CreateFolderQuestion);
   if (question[0] && ShowMessage(question, MessageYesNoQuestion) != AnswerYes) return RunFolderDeclined;
   AddBackslash(directory, PathCapacity);
-  if (g_package.previewMode) return 0;
+  if (g_package.previewMode) return RunSucceeded;
   CreateFolderPath(directory);
   RemoveBackslash(directory);
   bool exists = FolderExists(directory);
@@ -70,11 +76,11 @@ static void ScanVersions() {
 bool PrepareRun() {
   ResetFileLoop();
   g_stream.data.volumeNumber = 0;
-  g_engine.runResultCode = 0;
+  g_engine.runResultCode = RunSucceeded;
   g_engine.cancelledByUser = false;
   if (!g_engine.directoryAccepted) {
     g_engine.runResultCode = CheckInstallDirectory();
-    if (g_engine.runResultCode != 0) return false;
+    if (g_engine.runResultCode != RunSucceeded) return false;
     if (EstimateSpace()) {
       g_engine.runResultCode = RunNotEnoughSpace;
       return false;
@@ -102,7 +108,11 @@ bool PrepareRun() {
 
 void RunInstall() {
   if (!PrepareRun()) return;
-  while (InstallNextEntry() == 1) PumpWizardMessages(false);
+  while (InstallNextEntry() == 1) {
+    PumpWizardMessages(false);
+    // A cancel that arrived while the messages were handled has ended the run already.
+    if (!g_engine.runFlag) break;
+  }
   FinishRun();
 }
 
@@ -119,16 +129,14 @@ void CancelRun() {
   // What was placed stays until the uninstaller removes it, so it must be recorded; without an
   // uninstaller written so far there is nothing to record it in.
   if (g_run.uninstallerPath[0] && FileExists(g_run.uninstallerPath)) WriteUninstallData(g_run.uninstallerPath);
-  g_wizard.wizardResult = ResultCancel;
-  g_wizard.userCancelled = true;
 }
 
 void FinishRun() {
-  if (g_engine.runResultCode == 0 && g_engine.runFlag) PlaceDeferredFiles();
+  if (g_engine.runResultCode == RunSucceeded && g_engine.runFlag) PlaceDeferredFiles();
   // What the second pass did not place (after a successful one, nothing) goes, and the table too.
   RemovePendingTemps();
   CloseDataStream();
-  if (g_engine.runResultCode == 0) {
+  if (g_engine.runResultCode == RunSucceeded) {
     if (g_run.uninstallerPath[0])
       WriteUninstallData(g_run.uninstallerPath);
     else
@@ -138,24 +146,5 @@ void FinishRun() {
     RunActions(AfterInstall, NobodyAnswers() ? ProgramsOnly : EveryEntry, 1);
   }
   // A run cancelled during an entry's read ends here too: CancelRun has done the rest.
-  if (!g_package.previewMode && !g_engine.cancelledByUser) {
-    GoToPage(PageEnd);
-    // The passive mode's progress page is its only page: the run's end ends it, also when the
-    // sequence has no end page to go to, since nobody is there to close it.
-    if (g_run.passiveMode) SetWizardCommand(ResultNext);
-  }
   g_engine.runFlag = false;
 }
-
-void GoToPage(int kind) {
-  const uint8_t* sequence = g_language.set->settings->pageSequence;
-  for (int i = 0; i < (int)sizeof g_language.set->settings->pageSequence && sequence[i] != PageSequenceEnd; i++) {
-    if (sequence[i] == kind) {
-      g_wizard.pageIndex = i - 1;
-      g_wizard.wizardResult = ResultNext;
-      return;
-    }
-  }
-}
-
-void SetWizardCommand(int command) { g_wizard.wizardResult = command; }

@@ -3,25 +3,27 @@
 #pragma once
 #include <stdint.h>
 
-// True when the run can start; false with the run result code set (-1 when the user declined to
-// create the install directory).
+#include "state/run_result.h"
+
+// True when the run can start; false with the run result code set (RunFolderDeclined when the
+// user declined to create the install directory).
 bool PrepareRun();
 // PrepareRun, the file loop with every waiting window message dispatched between entries, then
 // FinishRun. Nothing more when PrepareRun fails.
 void RunInstall();
 // Second pass (or removal of pending files), the lasting records and post-install actions of a
-// successful run, the move to the end page.
+// successful run; clears the run flag. Which page follows is the wizard's to decide.
 void FinishRun();
 // Closes the package data, deletes the pending temporary files, clears the run flag.
 void AbortRun();
-// The user confirmed a cancel during the run, between two entries or while one is read: the
-// run ends cancelled (RunCancelled), pending files go, the uninstall data records what was placed
-// so far, no post-install action runs, and the closing page follows instead of the end page.
+// A cancel reached the run, between two entries or while one is read: the run ends cancelled
+// (RunCancelled, cancelledByUser), pending files go, the uninstall data records what was placed
+// so far and no post-install action runs. The file loop stops at the entry it is reading.
 void CancelRun();
 
 // A run result code: RunSucceeded when the install directory is usable (it then ends with a
 // backslash), RunInvalidDirectory, or RunFolderDeclined when the user declined to create it.
-int CheckInstallDirectory();
+RunResult CheckInstallDirectory();
 // True when the free space of the install directory's drive is not enough.
 bool EstimateSpace();
 
@@ -45,8 +47,3 @@ bool SpaceTooSmall(uint64_t needBytes, uint64_t largestBytes, int32_t availableK
 // of GetFreeSpaceKiB (unknown counts as none, at least 4 TiB shows as 4 TiB) and a byte count.
 uint32_t AvailableMegabytes(int32_t freeKiB);
 uint32_t NeededMegabytes(uint64_t bytes);
-
-// Page navigation for the page manager: show the first page of kind next / set the wizard result
-// (Back 1045, Next 1, Cancel 2).
-void GoToPage(int kind);
-void SetWizardCommand(int command);

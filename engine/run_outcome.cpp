@@ -4,7 +4,6 @@
 #include "package/text_slots.h"
 #include "package/texts.h"
 #include "state/run_result.h"
-#include "state/wizard_state.h"
 
 static bool AnyEntryCannotReplace() {
   FileEntry* entry = g_language.firstFileEntry;
@@ -18,6 +17,5 @@ bool SettleRunOutcome() {
   if (GetText(Text::EndPageRestart)[0]) g_engine.restartNeeded = RestartNeeded;
   if (g_engine.runResultCode == RunSucceeded) return true;
   g_engine.restartNeeded = NoRestart;
-  g_wizard.userCancelled = true;
   return false;
 }

@@ -4,6 +4,7 @@
 
 // Settles the run result code and the restart-needed flag: a run that left a file it could
 // neither replace nor schedule fails with RunAccessDenied; the package's end-page restart text
-// asks for a restart, which a failed run never gets; a failed run counts as cancelled for what
-// follows the wizard. True when the run succeeded (the end page's own actions may then run).
+// asks for a restart, which a failed run never gets. True when the run succeeded (the end page's
+// own actions may then run); a failed run counts as cancelled for what follows the wizard, which
+// the caller records.
 bool SettleRunOutcome();

@@ -14,7 +14,7 @@ void FormatMessageText(char* destination, unsigned capacity, int n) {
     CopyText(destination, capacity, text);
 }
 
-void FormatResultMessage(char* message, unsigned capacity, int code) {
+void FormatResultMessage(char* message, unsigned capacity, RunResult code) {
   FormatMessageText(message, capacity, code);
   // Messages carry line breaks; a log line must not.
   for (char* c = message; *c; c++)
@@ -34,9 +34,9 @@ void LogEntryFailure() {
 }
 
 void LogRunResult() {
-  int code = g_engine.runResultCode;
+  RunResult code = g_engine.runResultCode;
   char message[1024];
-  if (code == 0)
+  if (code == RunSucceeded)
     CopyText(message, sizeof message, "success");
   else
     FormatResultMessage(message, sizeof message, code);

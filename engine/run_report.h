@@ -2,6 +2,8 @@
 // result code with its message. Nothing is written when no log is open.
 #pragma once
 
+#include "state/run_result.h"
+
 // "File <destination>: <outcome>".
 void LogEntryOutcome(const char* outcome);
 // "File <destination>: failed, result code N: <message>", for the run result code.
@@ -13,4 +15,4 @@ void LogRunResult();
 // percent signs included. The end page shows it; the run log flattens it.
 void FormatMessageText(char* destination, unsigned capacity, int n);
 // The message of a run result code (FormatMessageText) on one line.
-void FormatResultMessage(char* message, unsigned capacity, int code);
+void FormatResultMessage(char* message, unsigned capacity, RunResult code);

@@ -2,12 +2,14 @@
 // cannot be written is passed over, and the run log says so.
 #include <windows.h>
 
-#include "engine/path_macros.h"
+#include "engine/destination.h"
+#include "engine/shortcut_records.h"
 #include "engine/uninstall_records.h"
 #include "package/format.h"
+#include "package/registry_root.h"
 #include "package/store.h"
 #include "package/texts.h"
-#include "shell/shortcuts.h"
+#include "places/path_macros.h"
 #include "state/run_log.h"
 #include "state/run_state.h"
 
@@ -134,9 +136,16 @@ void WriteUninstallData(const char* uninstallerPath) {
     return;
   }
   AddBackslash(g_run.installDirectory, PathCapacity);
-  WriteFileList(file, end);
-  CreateShortcuts(file);
-  WriteUninstallerPath(file);
+  // Ours in the order of the kinds, which is the group's order: the lists, then the path.
+  for (int kind = 0; kind < UninstallRecordKindCount; kind++) {
+    switch (UninstallRecordKind(kind)) {
+      case RecordFiles: WriteFileList(file, end); break;
+      case RecordShortcuts: CreateShortcuts(file); break;
+      case RecordUninstallerPath: WriteUninstallerPath(file); break;
+      case RecordRegistryKeys:
+      case RecordProduct: break;  // in the package's block, appended below
+    }
+  }
   WriteUninstallEntry();
   LanguageSet* set = g_language.set;
   if (set && set->uninstallBlock && set->uninstallBlockSize)
@@ -183,16 +192,6 @@ void WriteUninstallEntry() {
   RegCloseKey(key);
 }
 
-static HKEY RootOfIndex(uint32_t index) {
-  switch (index) {
-    case RootClasses: return HKEY_CLASSES_ROOT;
-    case RootLocalMachine:
-    case RootMachineThenUser: return HKEY_LOCAL_MACHINE;
-    case RootUsers: return HKEY_USERS;
-  }
-  return HKEY_CURRENT_USER;
-}
-
 static bool SetKeyValue(HKEY root, const char* keyPath, const char* valueName, const char* text) {
   HKEY key;
   if (!CreateKey(root, keyPath, &key)) return false;
@@ -216,7 +215,7 @@ static void RememberInRegistry(const char* directory) {
       userValue = slash + 1;
     }
   }
-  if (SetKeyValue(RootOfIndex(index), keyPath, machineValue, directory)) return;
+  if (SetKeyValue(RootKeyOf(index), keyPath, machineValue, directory)) return;
   if (index == RootMachineThenUser && SetKeyValue(HKEY_CURRENT_USER, keyPath, userValue, directory)) return;
   LogLineWithText("Remembered folder: cannot write under %s", keyPath);
 }
@@ -262,10 +261,9 @@ void CloseShortcutChunk(ShortcutChunk& chunk) {
   SeekTo(chunk.file, end);
 }
 
-void WriteShortcutRecord(FileHandle file, uint8_t depth, const char* folder, const char* savedFolder,
-                         const char* fileName) {
-  if (WriteExact(file, &depth, 1) != WriteOk) LogLine("Uninstall data: a write failed");
-  WriteCountedString(file, folder);
-  WriteCountedString(file, savedFolder);
-  WriteCountedString(file, fileName);
+void WriteShortcutRecord(FileHandle file, const MadeShortcut& made) {
+  if (WriteExact(file, &made.depth, 1) != WriteOk) LogLine("Uninstall data: a write failed");
+  WriteCountedString(file, made.folder);
+  WriteCountedString(file, made.savedFolder);
+  WriteCountedString(file, made.fileName);
 }

@@ -2,6 +2,7 @@
 // the Windows uninstall entry, and the remembered install directory.
 #pragma once
 #include "common/file_ops.h"
+#include "shell/shortcuts.h"
 
 // Appends chunk 4661, the shortcut chunk, the uninstall block and the end marker to the
 // uninstaller at path; writes the uninstall entry.
@@ -21,9 +22,8 @@ struct ShortcutChunk {
 };
 void OpenShortcutChunk(ShortcutChunk& chunk);
 void CloseShortcutChunk(ShortcutChunk& chunk);
-// One ShortcutRecord: the link's folder depth below its special folder, its folder, the folder
-// the system saved it in, and its file name.
-void WriteShortcutRecord(FileHandle file, uint8_t depth, const char* folder, const char* savedFolder,
-                         const char* fileName);
+// One ShortcutRecord of a shortcut that was made: the link's folder depth below its special
+// folder, its folder, the folder the system saved it in, and its file name.
+void WriteShortcutRecord(FileHandle file, const MadeShortcut& made);
 void WriteUninstallEntry();
 void RememberInstallDirectory();

@@ -5,7 +5,6 @@
 
 #include "common/memory.h"
 #include "common/text.h"
-#include "engine/path_macros.h"
 #include "engine/placement.h"
 #include "engine/version_library.h"
 #include "package/messages.h"
@@ -35,8 +34,8 @@ static bool LoadVersionLibrary(VersionLibrary* library) {
 
 // The entry's version block; null when the record is too short to hold it.
 static const VersionBlock* VersionBlockOf(const FileEntry* entry) {
-  if (entry->recordSize < sizeof(FileEntry) + sizeof(VersionBlock)) return nullptr;
-  return (const VersionBlock*)((const uint8_t*)entry + sizeof(FileEntry));
+  if (entry->recordSize < VersionBlockOffset + sizeof(VersionBlock)) return nullptr;
+  return (const VersionBlock*)((const uint8_t*)entry + VersionBlockOffset);
 }
 
 // Asks whether to overwrite; true only on Yes.

@@ -5,19 +5,10 @@
 
 #include "common/memory.h"
 #include "common/text.h"
-#include "engine/path_macros.h"
 #include "package/default_directory.h"
+#include "package/registry_root.h"
+#include "places/path_macros.h"
 #include "state/run_state.h"
-
-static HKEY RootKeyOf(uint32_t root) {
-  switch (root) {
-    case RootClasses: return HKEY_CLASSES_ROOT;
-    case RootLocalMachine:
-    case RootMachineThenUser: return HKEY_LOCAL_MACHINE;
-    case RootUsers: return HKEY_USERS;
-    default: return HKEY_CURRENT_USER;
-  }
-}
 
 // The value into the scratch path, cut to a terminated text of at most 259 characters (the type
 // is not examined). True when the query succeeded.

@@ -282,6 +282,18 @@ enum : uint32_t {
 }
 constexpr int ActionKindShift = 24;
 
+// Where the parts of a FileEntry begin, by its flags (the drawing above the record): the version
+// block right after the fixed part, the file times after the version block when there is one,
+// the strings after both. Whether they lie inside recordSize is the reader's to check.
+constexpr uint32_t VersionBlockOffset = sizeof(FileEntry);
+constexpr uint32_t FileTimesOffset(uint32_t flags) {
+  return VersionBlockOffset +
+         ((flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage)) ? (uint32_t)sizeof(VersionBlock) : 0);
+}
+constexpr uint32_t EntryStringsOffset(uint32_t flags) {
+  return FileTimesOffset(flags) + ((flags & FileFlags::HasFileTimes) ? (uint32_t)sizeof(FileTimesBlock) : 0);
+}
+
 enum ActionKind : uint32_t {
   ActionNone = 0,
   AfterInstall = 0x01000000,
@@ -597,5 +609,42 @@ static_assert(offsetof(UninstallProductHeader, dirRegRoot) == 4, "UninstallProdu
 //
 //   [counted uninstallerPath]
 constexpr uint16_t UninstallerPathChunk = 4671;
+
+// The kinds of record in a group of uninstall data, each the chunk of one id above: the one list
+// of them. Wherever kinds are handled apart (the installer's writer, the uninstaller's reader,
+// checks, removal and progress steps, the builder's manifest and dump), a switch over this enum
+// without a default handles each, so that the build names every place a new kind must be
+// handled (switch warnings are errors). Listed in the order in which the uninstaller checks them.
+enum UninstallRecordKind : uint8_t {
+  RecordFiles,            // chunk 4661, the installer's
+  RecordShortcuts,        // chunk 4662, the installer's
+  RecordRegistryKeys,     // chunk 4663 in the block, the vendor's
+  RecordProduct,          // chunk 4670 in the block, the builder's
+  RecordUninstallerPath,  // chunk 4671, the installer's
+};
+constexpr int UninstallRecordKindCount = RecordUninstallerPath + 1;
+
+constexpr uint16_t ChunkIdOf(UninstallRecordKind kind) {
+  switch (kind) {
+    case RecordFiles: return UninstallFileList;
+    case RecordShortcuts: return UninstallShortcutList;
+    case RecordRegistryKeys: return UninstallRegistryKeys;
+    case RecordProduct: return UninstallProductChunk;
+    case RecordUninstallerPath: return UninstallerPathChunk;
+  }
+  return 0;
+}
+// A kind added after the last one without a new count would be left out of every walk over them.
+static_assert(ChunkIdOf(UninstallRecordKind(UninstallRecordKindCount)) == 0, "UninstallRecordKindCount");
+
+// The kind of a chunk of uninstall data; false for a chunk of no kind (a vendor's, opaque to us).
+inline bool RecordKindOf(uint16_t id, UninstallRecordKind* kind) {
+  for (int k = 0; k < UninstallRecordKindCount; k++) {
+    if (ChunkIdOf(UninstallRecordKind(k)) != id) continue;
+    *kind = UninstallRecordKind(k);
+    return true;
+  }
+  return false;
+}
 
 #pragma pack(pop)

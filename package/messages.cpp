@@ -9,12 +9,10 @@ int ShowMessage(const char* text, unsigned type) {
   return g_seams.messageBox(MessageOwnerWindow(), text, GetText(Text::Caption), type);
 }
 
-bool AskThenInform(int questionIndex, int informationIndex) {
-  const char* question = GetText(SectionMessages, questionIndex);
-  if (question[0] && ShowMessage(question, MessageYesNoQuestion) != AnswerYes) return false;
-  if (informationIndex != 0) {
-    const char* information = GetText(SectionMessages, informationIndex);
-    if (information[0]) ShowMessage(information, MessageInformation);
-  }
+bool AskThenInform(TextSlot question, TextSlot information) {
+  const char* asked = GetText(question);
+  if (asked[0] && ShowMessage(asked, MessageYesNoQuestion) != AnswerYes) return false;
+  const char* told = GetText(information);
+  if (told[0]) ShowMessage(told, MessageInformation);
   return true;
 }

@@ -1,6 +1,8 @@
 // Message boxes: every question and information of the run, titled with text (7, 0).
 #pragma once
 
+#include "package/text_slots.h"
+
 // Message-box types used by the program.
 enum MessageType : unsigned {
   MessageInformation = 0x40,
@@ -14,7 +16,7 @@ enum MessageAnswer : int { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, Answer
 // background window, else none.
 int ShowMessage(const char* text, unsigned type);
 
-// Asks (7, questionIndex) (an empty question counts as Yes); on Yes shows (7, informationIndex)
-// when that index is not 0 and the text is not empty. True when the user agreed.
-bool AskThenInform(int questionIndex, int informationIndex);
+// Asks question (an empty question counts as Yes); on Yes shows information unless that text is
+// empty (Text::None: nothing to tell). True when the user agreed.
+bool AskThenInform(TextSlot question, TextSlot information);
 

@@ -169,13 +169,6 @@ bool CheckSettings(LanguageSet& set) {
   return true;
 }
 
-static uint32_t FixedPartOf(const FileEntry* entry) {
-  uint32_t bytes = sizeof(FileEntry);
-  if (entry->flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage)) bytes += sizeof(VersionBlock);
-  if (entry->flags & FileFlags::HasFileTimes) bytes += sizeof(FileTimesBlock);
-  return bytes;
-}
-
 static bool RefuseEntry(const char* what, uint32_t index, uint32_t offset) {
   FormatArg a[2] = {UnsignedArg(index), UnsignedArg(offset)};
   SetFailureReason(what, a, 2);
@@ -198,7 +191,7 @@ bool CheckFileList(const uint8_t* record, uint32_t size) {
       return RefuseEntry("recordSize: file entry %u at offset %u is shorter than an entry's fixed fields", i, at);
     if (!RunFits(size, at, 1, recordSize))
       return RefuseEntry("recordSize: file entry %u at offset %u runs past the list", i, at);
-    if (FixedPartOf(entry) > recordSize)
+    if (EntryStringsOffset(entry->flags) > recordSize)
       return RefuseEntry("flags: the optional blocks of file entry %u at offset %u run past its record", i, at);
     at += recordSize;
   }

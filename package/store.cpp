@@ -7,6 +7,8 @@
 #include "package/stream.h"
 #include "package/texts.h"
 
+// The start state is the reset's, which start-up applies first: the store is large and all zero
+// but for one field, so a copy of that state kept in the image would cost its whole size.
 PackageStore g_package;
 
 // The head of the file, up to offset 200,000, holds the signature; it is read once and searched
@@ -111,5 +113,5 @@ void FreePackage() {
 void ResetPackageStore() {
   memset(&g_package, 0, sizeof(g_package));
   g_package.previewPage = NoPreviewPage;
-  g_language = CurrentLanguage{-1, nullptr, 0, nullptr};
+  ResetCurrentLanguage();
 }

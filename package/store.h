@@ -79,7 +79,7 @@ int ReadChunk(FileHandle file, const ChunkHeader& header, uint8_t** record, uint
 // Releases every buffer of the store and clears every reference.
 void FreePackage();
 // Empties the store and the current language without releasing anything (for records that are
-// not the store's own, as tests make them).
+// not the store's own, as tests make them): the state the program starts with.
 void ResetPackageStore();
 
 // The built-in page template of the closing page (with its one control template after it).

@@ -5,8 +5,9 @@
 #include "package/format.h"
 #include "package/unpack_target.h"
 #include "package/volumes.h"
+#include "state/wizard_hooks.h"
 
-static const StreamState StartState = {{INVALID_FILE, 0, 0, 0, 0}, 0, 0, nullptr, nullptr};
+static const StreamState StartState = {{INVALID_FILE, 0, 0, 0, 0}, 0, 0, nullptr};
 
 StreamState g_stream = StartState;
 
@@ -45,7 +46,7 @@ int ReadStream(FileHandle* file, void* buffer, uint32_t count) {
   int64_t countdown = (int64_t)g_stream.messageCountdown - count;
   if (countdown <= 0) {
     countdown = MessageCountdownStart;
-    if (g_stream.pumpMessages) g_stream.pumpMessages();
+    PumpWhileReading();
   }
   g_stream.messageCountdown = (int)countdown;
   return result;

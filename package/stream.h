@@ -26,9 +26,7 @@ struct DataStream {
 struct StreamState {
   DataStream data;
   uint32_t lastStreamErrorCode;  // base | (library code & 0xFF); 0 after a good zlib unpack
-  int messageCountdown;          // pending messages are handled every 4,096 bytes read
-  // Called without waiting to handle pending window messages; null until the wizard exists.
-  void (*pumpMessages)();
+  int messageCountdown;          // pending messages are offered to the wizard every 4,096 bytes read
   // Asked when a volume cannot be opened: true to try again, false to give up. Null means
   // give up at once. The install engine fills it in with the disk prompt.
   bool (*askForDisk)(int diskNumber);

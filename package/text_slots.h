@@ -14,6 +14,7 @@ struct TextSlot {
 inline const char* GetText(TextSlot slot) { return GetText(slot.section, slot.index); }
 
 namespace Text {
+constexpr TextSlot None = {-1, 0};  // no section: its text is always ""
 constexpr TextSlot Caption = {SectionMessages, 0};  // message boxes, the background, the wizard
 constexpr TextSlot BrowseTitle = {SectionMessages, 1};
 constexpr TextSlot Checking = {SectionMessages, 4};

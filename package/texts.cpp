@@ -3,7 +3,7 @@
 #include "common/text.h"
 #include "state/run_state.h"
 
-CurrentLanguage g_language = {-1, nullptr, 0, nullptr};
+CurrentLanguage g_language = CurrentLanguageStart;
 
 // Every missing text is this one; callers test its first character.
 static const char kEmptyText[] = "";
@@ -48,3 +48,17 @@ void SelectLanguage(int index) {
 }
 
 FileEntry* NextFileEntry(FileEntry* entry) { return (FileEntry*)((uint8_t*)entry + entry->recordSize); }
+
+const char* FindEntryString(const FileEntry* entry, int index) {
+  uint32_t offset = EntryStringsOffset(entry->flags);
+  const char* record = (const char*)entry;
+  uint32_t end = entry->recordSize;
+  for (int i = 0; offset < end; ++i) {
+    uint32_t start = offset;
+    while (offset < end && record[offset]) ++offset;
+    if (offset >= end) break;  // not terminated inside the record
+    if (i == index) return record + start;
+    ++offset;
+  }
+  return "";
+}

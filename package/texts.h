@@ -14,6 +14,10 @@ struct CurrentLanguage {
 
 extern CurrentLanguage g_language;
 
+// No language set chosen: the state the program starts with, and that of every reset.
+constexpr CurrentLanguage CurrentLanguageStart = {-1, nullptr, 0, nullptr};
+inline void ResetCurrentLanguage() { g_language = CurrentLanguageStart; }
+
 // The text (section, index) of the current language set; never null, "" when missing.
 const char* GetText(int section, int index);
 
@@ -22,6 +26,9 @@ void SelectLanguage(int index);
 
 // The record after entry (its address plus its recordSize, checked at load time).
 FileEntry* NextFileEntry(FileEntry* entry);
+
+// The index-th string of the entry ("" when the record ends before it).
+const char* FindEntryString(const FileEntry* entry, int index);
 
 // A text field of the current settings record ("" when absent).
 const char* SettingsText(int field);

@@ -6,7 +6,6 @@
 #include "common/text.h"
 #include "package/store.h"
 #include "package/stream.h"
-#include "state/run_result.h"
 #include "state/run_state.h"
 
 // The package path with its extension replaced by ".Dkk" (appended when the name has none).
@@ -99,7 +98,7 @@ FileHandle OpenNextVolume() {
   return file;
 }
 
-int SeekToEntryData(uint32_t offset) {
+SeekResult SeekToEntryData(uint32_t offset) {
   DataStream& data = g_stream.data;
   // The volumes are read forwards; an offset in an earlier volume starts again from volume 0.
   if (offset < data.earlierTotal || data.handle == INVALID_FILE) {
@@ -110,12 +109,12 @@ int SeekToEntryData(uint32_t offset) {
     data.unread = 0;
     if (OpenNextVolume() == INVALID_FILE) {
       // In a temporary copy the user gave up at the disk prompt; otherwise the next read fails.
-      if (g_run.tempCopyMode) return RunCancelled;
-      return 0;
+      if (g_run.tempCopyMode) return SeekGivenUp;
+      return SeekDone;
     }
   }
   uint32_t within = offset - data.earlierTotal;
   SeekTo(data.handle, VolumeBase(data.volumeNumber) + 4 + within);
   data.unread = data.volumeLength - within;
-  return 0;
+  return SeekDone;
 }

@@ -10,9 +10,13 @@
 bool OpenDataStream();
 void CloseDataStream();
 
-// Positions the data stream at a logical offset, opening further volumes as needed. 0, or
-// RunCancelled when the user gave up at the disk prompt.
-int SeekToEntryData(uint32_t offset);
+enum SeekResult : int {
+  SeekDone = 0,     // positioned; the reads tell whether the data is there
+  SeekGivenUp = 1,  // in a temporary copy, the volume was given up at the disk prompt
+};
+
+// Positions the data stream at a logical offset, opening further volumes as needed.
+SeekResult SeekToEntryData(uint32_t offset);
 
 // Closes the current volume and opens the next (or reopens the current one at its position
 // after a disk change). Gives the new handle, or INVALID_FILE.

@@ -10,9 +10,9 @@ int ExitCodeOf(const RunOutcome& outcome) {
 
 int DeploymentExitCodeOf(const RunOutcome& outcome) {
   if (outcome.pending != 0) return DeploymentCode::Failed;
-  int result = outcome.runResultCode;
+  RunResult result = outcome.runResultCode;
   if (result == RunCancelled || result == RunFolderDeclined) return DeploymentCode::Cancelled;
-  if (result != 0) return DeploymentCode::Failed;
+  if (result != RunSucceeded) return DeploymentCode::Failed;
   if (outcome.restartNeeded == RestartAccepted) return DeploymentCode::RestartAccepted;
   if (outcome.restartNeeded != NoRestart) return DeploymentCode::RestartNeeded;
   // A successful installation leaves the flag clear, so here the wizard was left before it.

@@ -2,6 +2,9 @@
 // codes that deployment tools (software distribution, package managers, scripts) read.
 #pragma once
 
+#include "engine/engine_state.h"
+#include "state/run_result.h"
+
 constexpr int ExitPackageFailure = -1;  // no package, damaged or incomplete; no window
 constexpr int ExitRestartNeeded = -2;
 
@@ -19,8 +22,8 @@ enum : int {
 // What the run ended with.
 struct RunOutcome {
   int pending;          // 0, or ExitPackageFailure
-  int runResultCode;
-  int restartNeeded;    // RestartNeed
+  RunResult runResultCode;
+  RestartNeed restartNeeded;
   bool userCancelled;
 };
 

@@ -14,3 +14,6 @@ OsFacts ClassifyOs(uint32_t platform, uint32_t major, uint32_t minor);
 
 // Asks the system and stores the facts in g_run.
 void ReadOsFacts();
+
+// One line of the run's log: the version the system reports and the class the run took from it.
+void LogOsFacts();

@@ -8,7 +8,7 @@
 #include "common/seams.h"
 #include "common/text.h"
 #include "engine/engine_state.h"
-#include "engine/path_macros.h"
+#include "engine/run_actions.h"
 #include "engine/run_driver.h"
 #include "engine/run_outcome.h"
 #include "engine/run_report.h"
@@ -17,10 +17,10 @@
 #include "package/store.h"
 #include "package/text_slots.h"
 #include "package/texts.h"
+#include "places/path_macros.h"
 #include "state/run_log.h"
 #include "state/run_result.h"
 #include "state/run_state.h"
-#include "shell/actions.h"
 #include "state/wizard_state.h"
 
 static const char* AnswerName(int answer) {
@@ -63,7 +63,10 @@ void ChooseUnattendedInstallDirectory() {
 // What the end page decides (the final result code, the restart), and its own programs.
 void ApplyEndPageRules() {
   // Documents are not opened: no one is there to read them.
-  if (SettleRunOutcome()) RunActions(EndPageShown, ProgramsOnly, 1);
+  if (SettleRunOutcome())
+    RunActions(EndPageShown, ProgramsOnly, 1);
+  else
+    g_wizard.userCancelled = true;
 }
 
 void RunQuietInstall() {
@@ -72,8 +75,6 @@ void RunQuietInstall() {
     LogLine("Preview package: nothing is installed");
     return;
   }
-  g_wizard.wizardResult = ResultNone;
-
   ChooseUnattendedInstallDirectory();
   g_engine.directoryAccepted = false;
   RunInstall();

@@ -2,31 +2,32 @@
 
 #include <windows.h>
 
+#include "common/display_scale.h"
 #include "common/failure_reason.h"
 #include "common/seams.h"
 #include "common/text.h"
+#include "engine/destination.h"
 #include "engine/engine_state.h"
-#include "engine/path_macros.h"
 #include "engine/restart_schedule.h"
-#include "resources/resource_ids.h"
+#include "engine/run_actions.h"
 #include "package/store.h"
 #include "package/text_slots.h"
-#include "package/stream.h"
 #include "package/texts.h"
+#include "resources/resource_ids.h"
 #include "run/command_line.h"
 #include "run/exit_codes.h"
+#include "run/os_facts.h"
 #include "run/passive_mode.h"
 #include "run/quiet_mode.h"
-#include "state/run_log.h"
-#include "state/run_state.h"
 #include "run/startup.h"
 #include "run/temporary_copy.h"
-#include "shell/actions.h"
 #include "shell/programs.h"
-#include "wizard/background_window.h"
-#include "wizard/page_manager.h"
+#include "state/run_log.h"
+#include "state/run_state.h"
 #include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
+#include "wizard/background_window.h"
+#include "wizard/page_manager.h"
 #include "wizard/restart_dialog.h"
 
 
@@ -53,19 +54,6 @@ void ProgramPathRoot(char* root, unsigned capacity, const char* path) {
     CopyText(root, capacity, path);
 }
 
-// The stream layer offers to handle messages every 4 KiB read. A few dozen times a second keep
-// the wizard's page responsive (its Cancel, its repainting) and the quiet run's hidden window
-// answering other runs; every 4 KiB would cost a large install a quarter of its speed.
-static const DWORD PumpIntervalMs = 25;
-static DWORD s_lastPump;
-
-static void PumpNowAndThen() {
-  DWORD now = GetTickCount();
-  if (now - s_lastPump < PumpIntervalMs) return;
-  s_lastPump = now;
-  PumpWizardMessages(false);
-}
-
 static void LogOptions(const char* commandLine) {
   LogLineWithText("Command line: %s", commandLine);
   FormatArg switches[9] = {NumberArg(g_run.continuationLanguage), NumberArg(g_run.tempCopyMode),
@@ -78,6 +66,7 @@ static void LogOptions(const char* commandLine) {
   DWORD length = GetModuleFileNameA(NULL, program, sizeof program);
   if (length > 0 && length < sizeof program) LogLineWithText("Program: %s", program);
   LogLineWithText("Source: %s", g_run.sourcePath);
+  LogOsFacts();
   if (g_run.quietInstallDir[0]) LogLineWithText("Install folder (/I): %s", g_run.quietInstallDir);
 }
 
@@ -117,7 +106,7 @@ static void ChooseControlStyle() {
 }
 
 static void InstallScreenSaver() {
-  if (g_package.previewMode || g_engine.runResultCode != 0 || !g_run.screenSaverEntry) return;
+  if (g_package.previewMode || g_engine.runResultCode != RunSucceeded || !g_run.screenSaverEntry) return;
   ResolveDestination(g_run.screenSaverEntry);
   char program[PathCapacity];
   SystemProgramPath(program, "rundll32.exe", InSystemFolder);
@@ -153,15 +142,15 @@ void EndNormalRun(int showCommand) {
   // The screen saver's installation opens a window: not in the quiet mode.
   if (!quiet) InstallScreenSaver();
   if (g_wizard.backgroundWindow) ShowWindow((HWND)g_wizard.backgroundWindow, SW_HIDE);
-  if (g_engine.restartNeeded != 0 && g_engine.runResultCode == 0) {
+  if (g_engine.restartNeeded != NoRestart && g_engine.runResultCode == RunSucceeded) {
     if (!g_package.previewMode && !g_wizard.userCancelled && HasActionsAfterRestart())
       StartFromTemporaryCopy(showCommand, true);
     if (MayAskForRestart()) AskForRestart();
   }
   DestroyBackgroundWindow();
   // Nobody closed a wizard or asked for anything in the quiet mode.
-  if (!quiet && !g_package.previewMode && g_engine.restartNeeded == 0 && !g_wizard.userCancelled &&
-      g_engine.runResultCode == 0) {
+  if (!quiet && !g_package.previewMode && g_engine.restartNeeded == NoRestart && !g_wizard.userCancelled &&
+      g_engine.runResultCode == RunSucceeded) {
     RunActions(WizardClosed, EveryEntry, 1);
     if (g_run.launchSwitch) RunActions(OnRequest, ProgramsOnly, 1);
   }
@@ -240,14 +229,13 @@ int RunSetup(void* instance, const char* commandLine, int showCommand) {
   } else {
     g_run.screenWidth = GetSystemMetrics(SM_CXSCREEN);
     g_run.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    g_run.dpi = ReadDisplayDpi();
     ParseCommandLine(commandLine);
     if (g_run.logPath[0]) OpenRunLog(g_run.logPath);
     LogOptions(commandLine ? commandLine : "");
     if (g_run.passiveMode) g_run.personMessageBox = g_seams.messageBox;
     if (NobodyAnswers()) g_seams.messageBox = QuietMessageBox;  // nobody may be asked
-    g_wizardHooks.pumpMessages = PumpMessages;
-    g_wizardHooks.messageOwner = WizardMessageOwner;
-    g_stream.pumpMessages = PumpNowAndThen;
+    SetWizardHooks();
     if (g_run.tempCopyMode) ScheduleOwnDeletion();
 
     if (g_run.continuationLanguage != 0) {

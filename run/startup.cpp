@@ -8,7 +8,7 @@
 #include "common/memory.h"
 #include "common/system_library.h"
 #include "common/text.h"
-#include "package/texts.h"
+#include "package/store.h"
 #include "run/os_facts.h"
 #include "state/run_state.h"
 #include "wizard/background_window.h"
@@ -60,6 +60,7 @@ static void LoadLibraries() {
 InitResult InitRun(void* instance) {
   // Before anything can load a library on the program's behalf.
   RestrictLibrarySearchToSystem();
+  ResetPackageStore();
   g_run.sourcePath = NewPathBuffer("source path");
   if (!g_run.sourcePath) return InitOutOfMemory;
   DWORD n = GetModuleFileNameA(NULL, g_run.sourcePath, PathCapacity);
@@ -70,9 +71,7 @@ InitResult InitRun(void* instance) {
     return InitOtherRunActive;
   }
 
-  g_language.index = -1;
   g_run.instance = instance;
-  g_run.launchSwitch = true;
   ReadOsFacts();
   g_run.oleInitialized = SUCCEEDED(OleInitialize(NULL));
   LoadLibraries();

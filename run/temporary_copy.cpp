@@ -142,26 +142,12 @@ static bool BuildContinuationCommand(char* command, size_t capacity) {
 // The first free name of TovikLaunch000 to TovikLaunch099 under RunOnce runs the command at
 // the next logon. Without the key, or without a free name, nothing is registered.
 static void RegisterToRunOnce(const char* command) {
-  HKEY key = (HKEY)OpenRunOnceKey();
-  if (!key) {
-    LogLineWithText("Cannot open RunOnce to register %s", command);
-    return;
-  }
-  while (g_runOnceCounter < RunOnceNameLimit) {
-    char name[32];
-    FormatWithNumber(name, sizeof name, RunOnceNameFormat, g_runOnceCounter++);
-    // Any value of that name, whatever its size, belongs to someone else.
-    if (RegQueryValueExA(key, name, NULL, NULL, NULL, NULL) == ERROR_SUCCESS) continue;
-    // The size counts the terminating NUL, as the registry expects of a REG_SZ value.
-    if (RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)command, (DWORD)TextLength(command) + 1) == ERROR_SUCCESS) {
-      FormatArg args[2] = {TextArg(name), TextArg(command)};
-      LogLine("Continuation after the restart: %s = %s", args, 2);
-    } else {
-      LogLineWithText("Cannot write the RunOnce value %s", name);
-    }
-    break;
-  }
-  RegCloseKey(key);
+  char name[RunOnceNameCapacity];
+  RunOnceWrite written = AddRunOnceCommand(command, name);
+  if (written == RunOnceNoKey) LogLineWithText("Cannot open RunOnce to register %s", command);
+  if (written != RunOnceWritten) return;
+  FormatArg args[2] = {TextArg(name), TextArg(command)};
+  LogLine("Continuation after the restart: %s = %s", args, 2);
 }
 
 bool StartFromTemporaryCopy(int showCommand, bool continuation) {

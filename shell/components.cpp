@@ -6,23 +6,12 @@
 #include "common/guarded_call.h"
 #include "common/system_library.h"
 #include "common/text.h"
-#include "engine/engine_state.h"
-#include "shell/actions.h"
 #include "shell/components.h"
 #include "shell/programs.h"
 #include "state/run_log.h"
 #include "state/run_state.h"
 
 typedef HRESULT(WINAPI* LoadTypeLibExFunction)(LPCOLESTR, REGKIND, ITypeLib**);
-
-// The file a registration reads: a library replaced at restart is still under its temporary name.
-static const char* PathUsed(const FileEntry* entry, const char* pendingName) {
-  if (entry->status == FileStatus::ReplaceAtRestart) {
-    if (pendingName) return pendingName;
-    if (g_engine.tempName && g_engine.tempName[0]) return g_engine.tempName;
-  }
-  return g_run.destination;
-}
 
 // Arguments: switches, a space, path in double quotes (DestinationCapacity). False when too long.
 static bool QuotedPathArguments(char* output, const char* switches, const char* path) {
@@ -53,7 +42,9 @@ static bool RegisterTypeLibrary(const char* path) {
   return registered;
 }
 
-void* OpenRunOnceKey() {
+// The RunOnce key of the machine, opened or created with full access, else that of the user; null
+// when neither can be had.
+static HKEY OpenRunOnceKey() {
   HKEY key;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, RunOnceKey, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL) == ERROR_SUCCESS)
     return key;
@@ -61,108 +52,106 @@ void* OpenRunOnceKey() {
   return NULL;
 }
 
-// A RunOnce value that registers the destination after the restart. 0 when it cannot be written.
-static int DeferRegistration(const char* program, const char* switches, bool selfRegistering) {
-  HKEY key = (HKEY)OpenRunOnceKey();
-  if (!key) {
-    LogLineWithText("Cannot open RunOnce to register %s", g_run.destination);
-    return 0;
+RunOnceWrite AddRunOnceCommand(const char* command, char* name) {
+  HKEY key = OpenRunOnceKey();
+  if (!key) return RunOnceNoKey;
+  RunOnceWrite result = RunOnceNoFreeName;
+  while (g_runOnceCounter < RunOnceNameLimit) {
+    FormatWithNumber(name, RunOnceNameCapacity, RunOnceNameFormat, g_runOnceCounter++);
+    // Any value of that name, whatever its size, belongs to someone else.
+    if (RegQueryValueExA(key, name, NULL, NULL, NULL, NULL) == ERROR_SUCCESS) continue;
+    // The size counts the terminating NUL, as the registry expects of a REG_SZ value.
+    if (RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)command, (DWORD)TextLength(command) + 1) == ERROR_SUCCESS) {
+      result = RunOnceWritten;
+    } else {
+      LogLineWithText("Cannot write the RunOnce value %s", name);
+      result = RunOnceNotWritten;
+    }
+    break;
   }
+  RegCloseKey(key);
+  return result;
+}
+
+// A RunOnce value that registers destination after the restart. 0 when it cannot be written.
+static int DeferRegistration(const char* destination, const char* program, const char* switches,
+                             bool selfRegistering) {
   char programPath[PathCapacity];
   SystemProgramPath(programPath, program, InSystemFolder);
   char arguments[DestinationCapacity];
   char command[DestinationCapacity];
-  if (!QuotedPathArguments(arguments, switches, g_run.destination) ||
+  if (!QuotedPathArguments(arguments, switches, destination) ||
       !BuildCommandLine(command, sizeof command, programPath, arguments)) {
-    LogLineWithText("The registration command for %s is too long", g_run.destination);
-    RegCloseKey(key);
+    LogLineWithText("The registration command for %s is too long", destination);
     return 0;
   }
-  while (g_runOnceCounter < RunOnceNameLimit) {
-    char name[32];
-    FormatWithNumber(name, sizeof name, RunOnceNameFormat, g_runOnceCounter++);
-    // Any value of that name, whatever its size, belongs to someone else.
-    if (RegQueryValueExA(key, name, NULL, NULL, NULL, NULL) == ERROR_SUCCESS) continue;
-    if (RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)command, (DWORD)TextLength(command) + 1) != ERROR_SUCCESS) {
-      LogLineWithText("Cannot write the RunOnce value %s", name);
-      RegCloseKey(key);
-      return 0;
-    }
-    // The old library stays at the destination until the restart: it is unregistered now.
-    if (selfRegistering) RegisterServer(0);
-    break;
-  }
-  RegCloseKey(key);
+  char name[RunOnceNameCapacity];
+  RunOnceWrite written = AddRunOnceCommand(command, name);
+  if (written == RunOnceNoKey) LogLineWithText("Cannot open RunOnce to register %s", destination);
+  if (written == RunOnceNoKey || written == RunOnceNotWritten) return 0;
+  // The old library stays at the destination until the restart: it is unregistered now.
+  if (written == RunOnceWritten && selfRegistering) RegisterServer(destination, 0);
   return 1;
 }
 
-int RegisterComponent(FileEntry* entry, const char* pendingName) {
+int RegisterComponentFile(const FileEntry* entry, const char* destination, const char* present) {
   bool replacedAtRestart = entry->status == FileStatus::ReplaceAtRestart;
   char arguments[DestinationCapacity];
   if (entry->options & FileOptions::RegistryFile) {
-    if (QuotedPathArguments(arguments, "-s", PathUsed(entry, pendingName)))
+    if (QuotedPathArguments(arguments, "-s", present))
       RunSystemProgram("regedit.exe", InWindowsFolder, arguments, 1);
     return 1;
   }
   if (entry->options & FileOptions::TypeLibrary) {
-    if (RegisterTypeLibrary(PathUsed(entry, pendingName))) return 1;
-    if (replacedAtRestart) return DeferRegistration(TypeLibraryTool, "-q", false);
-    if (QuotedPathArguments(arguments, "-q", g_run.destination))
+    if (RegisterTypeLibrary(present)) return 1;
+    if (replacedAtRestart) return DeferRegistration(destination, TypeLibraryTool, "-q", false);
+    if (QuotedPathArguments(arguments, "-q", destination))
       RunSystemProgram(TypeLibraryTool, InSystemFolder, arguments, 1);
     return 1;
   }
   if (entry->status == FileStatus::Updated || entry->status == FileStatus::Installed) {
-    RegisterServer(1);
+    RegisterServer(destination, 1);
     return 1;
   }
-  if (replacedAtRestart) return DeferRegistration("regsvr32.exe", "/s", true);
+  if (replacedAtRestart) return DeferRegistration(destination, "regsvr32.exe", "/s", true);
   return 1;
 }
 
 // regsvr32 in a process of its own; false when it cannot be started.
-static bool RegisterOutOfProcess(int registerSwitch) {
+static bool RegisterOutOfProcess(const char* library, int registerSwitch) {
   char program[PathCapacity];
   SystemProgramPath(program, "regsvr32.exe", InSystemFolder);
   char arguments[DestinationCapacity];
   char commandLine[DestinationCapacity];
-  if (!QuotedPathArguments(arguments, registerSwitch ? "/s" : "/u /s", g_run.destination) ||
+  if (!QuotedPathArguments(arguments, registerSwitch ? "/s" : "/u /s", library) ||
       !BuildCommandLine(commandLine, sizeof commandLine, program, arguments))
     return false;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(NULL, commandLine, NULL, NULL, TRUE, NORMAL_PRIORITY_CLASS, NULL, NULL, &startup, &process))
-    return false;
-  CloseHandle(process.hThread);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hProcess);
-  return true;
+  return RunCommandLine(commandLine, WaitBlocked) != 0;
 }
 
 // The library loaded into the installer and its entry point called, from the library's folder.
-static void RegisterInProcess(int registerSwitch) {
+static void RegisterInProcess(const char* library, int registerSwitch) {
   char previous[PathCapacity];
   DWORD kept = GetCurrentDirectoryA(sizeof previous, previous);
-  const char* destination = g_run.destination;
   char folder[PathCapacity];
-  if (FolderOfPath(folder, destination)) SetCurrentDirectoryA(folder);
-  HMODULE library = LoadLibraryA(destination);
-  if (library) {
+  if (FolderOfPath(folder, library)) SetCurrentDirectoryA(folder);
+  HMODULE loaded = LoadLibraryA(library);
+  if (loaded) {
     GuardedEntry entry =
-        (GuardedEntry)GetProcAddress(library, registerSwitch ? "DllRegisterServer" : "DllUnregisterServer");
+        (GuardedEntry)GetProcAddress(loaded, registerSwitch ? "DllRegisterServer" : "DllUnregisterServer");
     // The entry point may fault; the installer goes on.
     if (entry && !CallGuarded(entry))
-      LogLineWithText("The registration entry point of %s faulted", destination);
-    FreeLibrary(library);
+      LogLineWithText("The registration entry point of %s faulted", library);
+    FreeLibrary(loaded);
   } else {
-    LogLineWithText("Cannot load %s to register it", destination);
+    LogLineWithText("Cannot load %s to register it", library);
   }
   if (kept && kept < sizeof previous) SetCurrentDirectoryA(previous);
 }
 
-void RegisterServer(int registerSwitch) {
+void RegisterServer(const char* library, int registerSwitch) {
   // No critical-error or missing-file boxes while libraries are loaded.
   UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  if (!g_run.isNt6OrLater || !RegisterOutOfProcess(registerSwitch)) RegisterInProcess(registerSwitch);
+  if (!g_run.isNt6OrLater || !RegisterOutOfProcess(library, registerSwitch)) RegisterInProcess(library, registerSwitch);
   SetErrorMode(previousMode);
 }

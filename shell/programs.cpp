@@ -2,12 +2,10 @@
 #include <windows.h>
 
 #include "common/text.h"
-#include "shell/actions.h"
 #include "shell/programs.h"
 #include "state/run_log.h"
 #include "state/run_state.h"
 #include "state/wizard_hooks.h"
-#include "state/wizard_state.h"
 
 constexpr DWORD WaitPollMilliseconds = 200;
 
@@ -20,6 +18,18 @@ bool BuildCommandLine(char* output, size_t capacity, const char* program, const 
   bool fits = length == 2 + TextLength(program) + (arguments[0] ? 1 + TextLength(arguments) : 0);
   if (!fits) output[0] = 0;
   return fits;
+}
+
+bool BuildPackageArguments(char* output, size_t capacity, const char* packagePath, const char* arguments) {
+  size_t needed = 5 + TextLength(packagePath) + (arguments[0] ? 1 + TextLength(arguments) : 0);
+  output[0] = 0;
+  if (needed >= capacity) return false;
+  FormatWithText(output, capacity, "/i \"%s\"", packagePath);
+  if (arguments[0]) {
+    AppendText(output, capacity, " ");
+    AppendText(output, capacity, arguments);
+  }
+  return true;
 }
 
 // CreateProcessA in the installer's current directory and environment. Null on failure.
@@ -66,20 +76,22 @@ bool IsProcessRunning(void* process) {
 }
 
 // Waits for the process without freezing the windows: pending messages are handled between
-// polls, and the button bar is disabled so that nobody moves on or cancels meanwhile.
+// polls, and the wizard's input is held so that nobody moves on or cancels meanwhile.
 static void WaitWhilePainting(HANDLE process) {
-  HWND buttonBar = (HWND)g_wizard.buttonBar;
-  if (buttonBar) EnableWindow(buttonBar, FALSE);
+  HoldWizardInput(true);
   while (IsProcessRunning(process)) {
     PumpWizardMessages(false);
     Sleep(WaitPollMilliseconds);
   }
-  if (buttonBar) EnableWindow(buttonBar, TRUE);
+  HoldWizardInput(false);
 }
 
 static int FinishStart(HANDLE process, int wait) {
   if (!process) return 0;
-  if (wait) WaitWhilePainting(process);
+  if (wait == WaitBlocked)
+    WaitForSingleObject(process, INFINITE);
+  else if (wait)
+    WaitWhilePainting(process);
   CloseHandle(process);
   return 1;
 }
@@ -87,6 +99,8 @@ static int FinishStart(HANDLE process, int wait) {
 int RunProgram(const char* program, const char* arguments, int wait) {
   return FinishStart((HANDLE)StartProcess(program, arguments), wait);
 }
+
+int RunCommandLine(char* commandLine, int wait) { return FinishStart(StartCommandLine(commandLine), wait); }
 
 void SystemProgramPath(char* output, const char* name, int folder) {
   UINT length = folder == InWindowsFolder ? GetWindowsDirectoryA(output, PathCapacity)
@@ -109,5 +123,5 @@ int RunSystemProgram(const char* name, int folder, const char* arguments, int wa
     LogLineWithText("The command line of %s is too long", name);
     return 0;
   }
-  return FinishStart(StartCommandLine(commandLine), wait);
+  return RunCommandLine(commandLine, wait);
 }

@@ -1,3 +1,8 @@
 #include "shell/components.h"
 
-int g_runOnceCounter = 0;
+// No RunOnce name looked at yet.
+static const int StartState = 0;
+
+int g_runOnceCounter = StartState;
+
+void ResetRunOnceCounter() { g_runOnceCounter = StartState; }

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "common/file_ops.h"
 #include "common/text.h"
 #include "shell/programs.h"
 #include "shell/shortcuts.h"

@@ -1,36 +1,14 @@
-// The menu and desktop shortcuts of the file list, and their records in the uninstall data.
+// Shortcuts made in the special folders, and where the system saved them.
+#include "shell/shortcuts.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
 #include "common/text.h"
-#include "engine/folders.h"
-#include "engine/path_macros.h"
-#include "engine/uninstall_records.h"
-#include "package/format.h"
-#include "package/texts.h"
-#include "shell/shortcuts.h"
+#include "places/folders.h"
+#include "places/special_folders.h"
 #include "state/run_log.h"
 #include "state/run_state.h"
-
-int ShowCommandOfState(uint32_t windowState) {
-  if (windowState == 1) return SW_SHOWMINNOACTIVE;
-  if (windowState == 2) return SW_SHOWMAXIMIZED;
-  return SW_SHOWNORMAL;
-}
-
-void BuildIconPath(char* output, const char* iconText, uint32_t entryFlags) {
-  output[0] = 0;
-  if (!iconText[0]) return;
-  if (entryFlags & FileFlags::OnSourceMedia) {
-    CopyText(output, PathCapacity, g_run.sourcePath);
-    char* slash = (char*)FindLastChar(output, '\\');
-    if (slash) *slash = 0;
-  } else {
-    CopyText(output, PathCapacity, g_run.installDirectory);
-  }
-  AddBackslash(output, PathCapacity);
-  AppendText(output, PathCapacity, iconText);
-}
 
 // The special folder and the sub-folder (into subFolder, PathCapacity) of one folder text of
 // an entry, such as "#Start Menu#\\Tools".
@@ -81,18 +59,18 @@ static bool EnterFolder(const char* folder) {
 }
 
 int CreateShortcut(const char* target, const char* folderSpec, const char* name, const char* arguments,
-                   const char* iconFile, int iconIndex, int showCommand, FileHandle logFile) {
+                   const char* iconFile, int iconIndex, int showCommand, MadeShortcut* made) {
   char subFolder[PathCapacity];
   int folderId = SplitFolderText(folderSpec, subFolder);
-  uint8_t depth = CountBackslashes(subFolder);
-  char folder[PathCapacity];
+  made->depth = CountBackslashes(subFolder);
+  char* folder = made->folder;
   if (!GetSpecialFolder(folder, folderId)) {
     LogLineWithNumber("Shortcut: no special folder %d", folderId);
     return 0;
   }
   if (subFolder[0]) {
-    AddBackslash(folder, sizeof folder);
-    AppendText(folder, sizeof folder, subFolder);
+    AddBackslash(folder, PathCapacity);
+    AppendText(folder, PathCapacity, subFolder);
   }
   RemoveBackslash(folder);
   if (!EnterFolder(folder)) {
@@ -104,73 +82,16 @@ int CreateShortcut(const char* target, const char* folderSpec, const char* name,
     LogLineWithText("Shortcut: the path of %s is too long", name);
     return 0;
   }
-  char linkPath[PathCapacity];
-  CopyText(linkPath, sizeof linkPath, folder);
-  AddBackslash(linkPath, sizeof linkPath);
-  AppendText(linkPath, sizeof linkPath, name);
+  char* linkPath = made->linkPath;
+  CopyText(linkPath, PathCapacity, folder);
+  AddBackslash(linkPath, PathCapacity);
+  AppendText(linkPath, PathCapacity, name);
   char savedPath[PathCapacity];
   if (CreateShellLink(savedPath, target, linkPath, arguments, iconFile, iconIndex, showCommand) < 0) {
     LogLineWithText("Shortcut: cannot write %s", linkPath);
     return 0;
   }
-  if (logFile == INVALID_FILE) return 1;
-  const char* fileName = FindLastChar(linkPath, '\\') + 1;
-  char savedFolder[PathCapacity];
-  SavedFolderOf(savedFolder, savedPath, linkPath, fileName);
-  WriteShortcutRecord(logFile, depth, folder, savedFolder, fileName);
+  made->fileName = FindLastChar(linkPath, '\\') + 1;
+  SavedFolderOf(made->savedFolder, savedPath, linkPath, made->fileName);
   return 1;
-}
-
-// Arguments of a shortcut (DestinationCapacity), path macros expanded.
-static void ExpandArguments(char* output, const char* arguments) {
-  output[0] = 0;
-  if (arguments[0]) ExpandPathMacros(output, arguments, DestinationCapacity);
-}
-
-static void CreateEntryShortcuts(FileEntry* entry, ShortcutChunk& chunk) {
-  const char* menuName = FindEntryString(entry, StringMenuShortcutName);
-  const char* desktopName = FindEntryString(entry, StringDesktopShortcutName);
-  if (!menuName[0] && !desktopName[0]) return;
-  ResolveDestination(entry);
-  char target[DestinationCapacity];
-  CopyText(target, sizeof target, g_run.destination);
-  OpenShortcutChunk(chunk);
-  FileHandle logFile = (entry->flags & FileFlags::NeverRemove) ? INVALID_FILE : chunk.file;
-  char iconPath[PathCapacity];
-  char arguments[DestinationCapacity];
-
-  if (menuName[0]) {
-    BuildIconPath(iconPath, FindEntryString(entry, StringMenuIcon), entry->flags);
-    ExpandArguments(arguments, FindEntryString(entry, StringMenuArguments));
-    int showCommand = ShowCommandOfState(entry->options & FileOptions::MenuWindowStateMask);
-    const char* folders = FindEntryString(entry, StringMenuFolders);
-    // Each ";"-separated folder in turn; an empty text is one folder, a trailing ";" adds none.
-    do {
-      const char* end = folders;
-      while (*end && *end != ';') end++;
-      char folder[PathCapacity];
-      CopyTextPart(folder, sizeof folder, folders, (size_t)(end - folders));
-      if (CreateShortcut(target, folder, menuName, arguments, iconPath, entry->iconIndex, showCommand, logFile) &&
-          logFile != INVALID_FILE)
-        chunk.count++;
-      folders = *end ? end + 1 : end;
-    } while (*folders);
-  }
-  if (desktopName[0]) {
-    BuildIconPath(iconPath, FindEntryString(entry, StringDesktopIcon), entry->flags);
-    ExpandArguments(arguments, FindEntryString(entry, StringDesktopArguments));
-    int showCommand = ShowCommandOfState((entry->options & FileOptions::DesktopWindowStateMask) >> 2);
-    if (CreateShortcut(target, "#Desktop#", desktopName, arguments, iconPath, 0, showCommand, logFile) &&
-        logFile != INVALID_FILE)
-      chunk.count++;
-  }
-}
-
-void CreateShortcuts(FileHandle uninstallerFile) {
-  ShortcutChunk chunk = {uninstallerFile, false, 0, 0};
-  FileEntry* entry = g_language.firstFileEntry;
-  for (uint32_t i = 0; entry && i < g_language.fileCount; i++, entry = NextFileEntry(entry)) {
-    if (entry->flags & g_run.osKind) CreateEntryShortcuts(entry, chunk);
-  }
-  CloseShortcutChunk(chunk);
 }

@@ -53,6 +53,9 @@ struct RunState {
   bool richEdit2Available;
   int screenWidth;
   int screenHeight;
+  // The display's DPI, read at start (0 until then counts as 96); lowered once when the wizard
+  // would not fit the work area at it. The wizard's pixels are scaled by dpi / 96.
+  int dpi;
 
   // Kept by InitRun, released by EndRun.
   void* instance;
@@ -68,8 +71,8 @@ struct RunState {
 
 extern RunState g_run;
 
-// The switches as InitRun leaves them before the options are read (the launch switch on), no
-// buffers and no facts. Releases nothing.
+// Back to the state the program starts with: the switches as they are before the options are
+// read (the launch switch on), no buffers and no facts. Releases nothing.
 void ResetRunState();
 
 // Nobody answers questions or reads documents: the quiet and the passive mode.

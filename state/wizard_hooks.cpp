@@ -9,3 +9,7 @@ void PumpWizardMessages(bool wait) {
 }
 
 void* MessageOwnerWindow() { return g_wizardHooks.messageOwner ? g_wizardHooks.messageOwner() : nullptr; }
+
+void ShowProgressPercentage(int percent) {
+  if (g_wizardHooks.showPercentage) g_wizardHooks.showPercentage(percent);
+}

@@ -1,8 +1,12 @@
 #include "state/wizard_state.h"
 
-WizardState g_wizard;
+// The start of a run, and of every test that resets it: no windows, no page, no result.
+static constexpr WizardState StartState = [] {
+  WizardState state{};
+  state.currentPageKind = -1;
+  return state;
+}();
 
-void ResetWizardState() {
-  g_wizard = WizardState{};
-  g_wizard.currentPageKind = -1;
-}
+WizardState g_wizard = StartState;
+
+void ResetWizardState() { g_wizard = StartState; }

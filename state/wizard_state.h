@@ -16,7 +16,7 @@ struct WizardState {
   void* sidePane;
   void* buttonBar;
   void* pageWindow;
-  int currentPageKind;  // -1 once the wizard has ended
+  int currentPageKind;  // -1 before the wizard shows a page and once it has ended
   int pageIndex;        // position in the page sequence
   int wizardResult;     // WizardResult
   unsigned buttonMask;
@@ -34,5 +34,6 @@ struct WizardState {
 
 extern WizardState g_wizard;
 
-// Back to the state before the wizard exists: no windows, no page, no result.
+// Back to the state the program starts with, before the wizard exists: no windows, no page, no
+// result.
 void ResetWizardState();

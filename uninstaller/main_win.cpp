@@ -19,17 +19,8 @@
 #include "uninstaller/uninstall_state.h"
 #include "uninstaller/uninstaller_texts.h"
 
-UninstallState g_uninstall;
-
 // One removal at a time on the machine; a quiet run has no window to find.
 static const char MutexName[] = "Global\\TovikUninstaller";
-
-void NoteFailure(const char* what, uint32_t systemError) {
-  FormatArg args[] = {TextArg(what), UnsignedArg(systemError)};
-  LogLine("FAILED to remove %s (system error %u)", args, 2);
-  if (!g_uninstall.failed) CopyText(g_uninstall.firstFailure, sizeof g_uninstall.firstFailure, what);
-  g_uninstall.failed = true;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Command line
@@ -37,7 +28,8 @@ void NoteFailure(const char* what, uint32_t systemError) {
 struct Options {
   bool quiet;
   bool restartPending;  // the copy: files wait for the restart
-  const char* copyHandle;
+  bool copy;            // the copy that removes the uninstaller, given the handle of its process
+  char copyHandle[16];
   char logPath[UninstallPathCapacity];
 };
 
@@ -58,16 +50,15 @@ static const char* NextWord(const char* p, char* word, size_t capacity) {
 }
 
 static void ReadOptions(Options* options, const char* arguments) {
-  static char word[UninstallPathCapacity];
-  static char copyHandle[16];
+  char word[UninstallPathCapacity];
   const char* p = arguments;
   while (*p) {
     p = NextWord(p, word, sizeof word);
     if (TextsEqualNoCase(word, "/Q") || TextsEqualNoCase(word, "-Q")) options->quiet = true;
     if (TextsEqualNoCase(word, "/R")) options->restartPending = true;
     if (StartsWithNoCase(word, CopyOption)) {
-      CopyText(copyHandle, sizeof copyHandle, word + TextLength(CopyOption));
-      options->copyHandle = copyHandle;
+      CopyText(options->copyHandle, sizeof options->copyHandle, word + TextLength(CopyOption));
+      options->copy = true;
     }
     if (TextsEqualNoCase(word, "/L") || TextsEqualNoCase(word, "-L")) p = NextWord(p, options->logPath, sizeof options->logPath);
   }
@@ -76,35 +67,34 @@ static void ReadOptions(Options* options, const char* arguments) {
 // ---------------------------------------------------------------------------------------------
 // Texts
 
-// The product the messages speak of: the newest group's (it is removed first).
-static const UninstallProduct* s_product;
-static char s_names[UninstallPathCapacity];  // the display names of all groups
-
 static void Text(char* output, size_t capacity, uint32_t index, const char* second = "") {
   const char* format = DefaultUninstallerTexts[index];
   char own[1024];
-  if (s_product) {
-    CountedText text = ProductText(*s_product, index);
+  if (g_uninstall.product) {
+    CountedText text = ProductText(*g_uninstall.product, index);
     if (text.length) {
-      CopyTextPart(own, sizeof own, text.text, text.length);
+      CopyCounted(own, sizeof own, text);
       format = own;
     }
   }
-  FormatArg args[] = {TextArg(s_names[0] ? s_names : "this program"), TextArg(second)};
+  const char* names = g_uninstall.productNames;
+  FormatArg args[] = {TextArg(names[0] ? names : "this program"), TextArg(second)};
   FormatText(output, capacity, format, args, 2);
 }
 
 static void CollectNames() {
-  s_names[0] = 0;
+  char* names = g_uninstall.productNames;
+  size_t capacity = sizeof g_uninstall.productNames;
+  names[0] = 0;
   for (int g = g_uninstall.data->groupCount; g-- > 0;) {
     const UninstallProduct& product = g_uninstall.data->groups[g].product;
     if (!product.present || !product.displayName.length) continue;
-    if (!s_product) s_product = &product;
+    if (!g_uninstall.product) g_uninstall.product = &product;
     char name[UninstallPathCapacity];
-    CopyTextPart(name, sizeof name, product.displayName.text, product.displayName.length);
-    if (FindText(s_names, name)) continue;
-    if (s_names[0]) AppendText(s_names, sizeof s_names, ", ");
-    AppendText(s_names, sizeof s_names, name);
+    CopyCounted(name, sizeof name, product.displayName);
+    if (FindText(names, name)) continue;
+    if (names[0]) AppendText(names, capacity, ", ");
+    AppendText(names, capacity, name);
   }
 }
 
@@ -121,15 +111,9 @@ static void Tell(uint32_t index, const char* second, unsigned icon) {
 // The run
 
 static bool ReadOwnFile() {
-  DWORD n = GetModuleFileNameA(NULL, g_uninstall.ownPath, sizeof g_uninstall.ownPath);
-  if (n == 0 || n >= sizeof g_uninstall.ownPath) return false;
-  char normal[UninstallPathCapacity];
-  NormalisePath(normal, g_uninstall.ownPath);
-  CopyText(g_uninstall.ownPath, sizeof g_uninstall.ownPath, normal);
-  CopyText(g_uninstall.ownFolder, sizeof g_uninstall.ownFolder, normal);
-  char* slash = (char*)FindLastChar(g_uninstall.ownFolder, '\\');
-  if (!slash) return false;
-  slash[1] = 0;
+  char path[UninstallPathCapacity];
+  DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
+  if (n == 0 || n >= sizeof path || !SetOwnPath(path)) return false;
   FileHandle file = OpenForReading(g_uninstall.ownPath);
   if (file == INVALID_FILE) return false;
   uint32_t size = FileSize(file);
@@ -185,16 +169,7 @@ static void RemoveEverything() {
   for (int g = g_uninstall.data->groupCount; g-- > 0;) {
     const UninstallGroupIndex& group = g_uninstall.data->groups[g];
     LogLineWithNumber("Group %d", g + 1);
-    bool failedBefore = g_uninstall.failed;
-    RemoveShortcuts(*g_uninstall.data, group);
-    RemoveFilesAndFolders(*g_uninstall.data, group);
-    // A group that left something behind keeps its registry: its entry lets removal be tried
-    // again, and the keys may be what its files need until then.
-    if (g_uninstall.failed && !failedBefore) continue;
-    RemoveBlockKeys(*g_uninstall.data, group);
-    RemoveUninstallEntries(group.product);
-    RemoveRememberedFolder(group.product);
-    StepDone(nullptr);
+    RemoveGroup(*g_uninstall.data, group);
   }
 }
 
@@ -235,7 +210,7 @@ int ProgramMain(HINSTANCE, const char* arguments, int) {
   RestrictLibrarySearchToSystem();
   Options options = {};
   ReadOptions(&options, arguments);
-  if (options.copyHandle) return RunSelfRemoval(options.copyHandle, options.restartPending);
+  if (options.copy) return RunSelfRemoval(options.copyHandle, options.restartPending);
   g_uninstall.quiet = options.quiet;
   if (options.logPath[0] && !OpenRunLog(options.logPath)) options.logPath[0] = 0;
   HANDLE mutex = CreateMutexA(NULL, TRUE, MutexName);

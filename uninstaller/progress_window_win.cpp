@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "common/display_scale.h"
 #include "common/text.h"
 #include "uninstaller/uninstall_state.h"
 
@@ -12,15 +13,22 @@ enum { IdLine = 100, IdCurrent = 101, IdBar = 102 };
 
 static HWND s_window;
 static DWORD s_lastPaint;
+static int s_dpi;  // the display's, read when the window is made
+
+// The window's size and its controls' edges are pixels at 96 DPI.
+constexpr int ClientWidth = 400, ClientHeight = 96;
 
 static LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE) return 0;  // no Cancel once removal has begun
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-static HWND AddControl(const char* className, DWORD style, int id, int x, int y, int width, int height,
+// A control from (left, top) to (right, bottom), each edge scaled to the display's DPI.
+static HWND AddControl(const char* className, DWORD style, int id, int left, int top, int right, int bottom,
                        HFONT font) {
-  HWND control = CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | style, x, y, width, height, s_window,
+  int x = ScaleToDpi(left, s_dpi), y = ScaleToDpi(top, s_dpi);
+  HWND control = CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | style, x, y,
+                                 ScaleToDpi(right, s_dpi) - x, ScaleToDpi(bottom, s_dpi) - y, s_window,
                                  (HMENU)(INT_PTR)id, GetModuleHandleA(NULL), NULL);
   SendMessageA(control, WM_SETFONT, (WPARAM)font, 0);
   return control;
@@ -39,18 +47,25 @@ bool CreateProgressWindow(const char* caption, const char* line) {
   windowClass.lpszClassName = UninstallWindowClass;
   windowClass.style = CS_NOCLOSE;
   RegisterClassA(&windowClass);
-  RECT area = {0, 0, 400, 96};
   DWORD style = WS_POPUP | WS_CAPTION;
+  // The caption and borders are the system's, already at the display's DPI; a window too large
+  // for the screen at it is scaled less.
+  RECT frame = {};
+  AdjustWindowRect(&frame, style, FALSE);
+  int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  s_dpi = DpiThatFits(ReadDisplayDpi(), ClientWidth, ClientHeight, screenWidth - (frame.right - frame.left),
+                      screenHeight - (frame.bottom - frame.top));
+  RECT area = {0, 0, ScaleToDpi(ClientWidth, s_dpi), ScaleToDpi(ClientHeight, s_dpi)};
   AdjustWindowRect(&area, style, FALSE);
   int width = area.right - area.left, height = area.bottom - area.top;
-  s_window = CreateWindowExA(0, UninstallWindowClass, caption, style, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                             (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, NULL, NULL,
-                             windowClass.hInstance, NULL);
+  s_window = CreateWindowExA(0, UninstallWindowClass, caption, style, (screenWidth - width) / 2,
+                             (screenHeight - height) / 2, width, height, NULL, NULL, windowClass.hInstance, NULL);
   if (!s_window) return false;
+  // The stock font is made at the display's DPI by the system: it is not scaled here.
   HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
-  SetWindowTextA(AddControl("STATIC", SS_LEFT, IdLine, 12, 12, 376, 18, font), line);
-  AddControl("STATIC", SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX, IdCurrent, 12, 34, 376, 18, font);
-  AddControl(PROGRESS_CLASSA, 0, IdBar, 12, 62, 376, 18, font);
+  SetWindowTextA(AddControl("STATIC", SS_LEFT, IdLine, 12, 12, 388, 30, font), line);
+  AddControl("STATIC", SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX, IdCurrent, 12, 34, 388, 52, font);
+  AddControl(PROGRESS_CLASSA, 0, IdBar, 12, 62, 388, 80, font);
   return true;
 }
 

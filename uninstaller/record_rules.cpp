@@ -1,6 +1,8 @@
 #include "uninstaller/record_rules.h"
 
+#include "common/share_alias.h"
 #include "common/text.h"
+#include "uninstaller/name_compare.h"
 
 const char* RecordRuleText(int rule) {
   switch (rule) {
@@ -14,8 +16,19 @@ const char* RecordRuleText(int rule) {
     case RuleTooLong: return "the path is too long";
     case RuleRoot: return "the path names a drive or share root";
     case RuleUnknownRoot: return "the registry root is not one of the four";
-    case RuleTooFewComponents: return "the registry key has fewer than two components";
+    case RuleTooFewComponents:
+      return "the registry key has fewer than two components (a hive, Software or the class root as a whole)";
     case RuleSystemKey: return "the registry key belongs to the system";
+    case RuleShareAlias:
+      return "the path passes through an administrative share (\\\\host\\C$, \\\\host\\ADMIN$) or the "
+             "redirector's form (\\\\;...)";
+    case RuleDriveRelative: return "the folder is drive-relative (a drive letter without a backslash)";
+    case RuleNotALink: return "the shortcut's name does not end in .lnk, .pif or .url";
+    case RuleSystemFolder: return "it names a system folder";
+    case RuleNotShortcutPlace:
+      return "the shortcut's folder is not a Programs, Start Menu, Startup or Desktop folder nor below one";
+    case RuleServiceNotOurs: return "the registry key is a service whose ImagePath names no file of this group";
+    case RuleSystemIniSection: return "the INI section is one of the system's own in win.ini or system.ini";
   }
   return "refused";
 }
@@ -119,92 +132,141 @@ int ResolveFileRecord(char* path, size_t capacity, const char* ownFolder, const 
   }
   RemoveBackslash(path);
   if (IsRootFolder(path)) return RuleRoot;
+  if (IsShareAlias(path)) return RuleShareAlias;
   return TextLength(path) >= 260 ? RuleTooLong : RuleOk;
+}
+
+// A shortcut's folder: full, and neither drive-relative nor a root (the installer writes the
+// folder of a link, which is never a root).
+static int CheckShortcutFolder(CountedText folder) {
+  const char* text = folder.text;
+  if (folder.length == 2 && IsLetter(text[0]) && text[1] == ':') return RuleDriveRelative;
+  int rule = CheckFullFolder(text, folder.length);
+  if (rule != RuleOk) return rule;
+  char path[260];
+  if (folder.length >= sizeof path) return RuleTooLong;
+  CopyTextPart(path, sizeof path, text, folder.length);
+  if (IsRootFolder(path)) return RuleRoot;
+  return IsShareAlias(path) ? RuleShareAlias : RuleOk;
+}
+
+static bool EndsWithPart(CountedText text, const char* suffix) {
+  size_t n = TextLength(suffix);
+  return text.length >= n && SameNameNoCase(text.text + text.length - n, n, suffix, n);
 }
 
 int ResolveShortcutRecord(char* link, char* folder, size_t capacity, const UninstallShortcutItem& item) {
   link[0] = folder[0] = 0;
   CountedText where = item.savedFolder.length ? item.savedFolder : item.linkFolder;
-  int rule = CheckFullFolder(where.text, where.length);
-  if (rule == RuleOk && item.savedFolder.length) rule = CheckFullFolder(item.linkFolder.text, item.linkFolder.length);
+  int rule = CheckShortcutFolder(where);
+  if (rule == RuleOk && item.savedFolder.length) rule = CheckShortcutFolder(item.linkFolder);
   if (rule == RuleOk) rule = CheckName(item.fileName.text, item.fileName.length);
+  if (rule == RuleOk && !EndsWithPart(item.fileName, ".lnk") && !EndsWithPart(item.fileName, ".pif") &&
+      !EndsWithPart(item.fileName, ".url"))
+    rule = RuleNotALink;
   if (rule != RuleOk) return rule;
   if (!AppendPart(folder, capacity, where.text, where.length)) return RuleTooLong;
   RemoveBackslash(folder);
   CopyText(link, capacity, folder);
-  if (link[TextLength(link) - 1] != '\\' && !AppendPart(link, capacity, "\\", 1)) return RuleTooLong;
+  if (!AppendPart(link, capacity, "\\", 1)) return RuleTooLong;
   if (!AppendPart(link, capacity, item.fileName.text, item.fileName.length)) return RuleTooLong;
   return TextLength(link) >= 260 ? RuleTooLong : RuleOk;
 }
 
-// Keys that hold the system's own settings, or whole families of other programs' keys: never
-// deleted as a whole, whatever a block says. Subkeys of them may be.
-static const char* const SystemKeys[] = {
-    "Software\\Classes",
-    "Software\\Clients",
-    "Software\\Microsoft",
-    "Software\\Policies",
-    "Software\\Wow6432Node",
-    "Software\\Classes\\CLSID",
-    "Software\\Classes\\Interface",
-    "Software\\Classes\\TypeLib",
-    "Software\\Classes\\AppID",
-    "Software\\Classes\\*",
-    "Software\\Microsoft\\Windows",
-    "Software\\Microsoft\\Windows NT",
-    "Software\\Microsoft\\Windows\\CurrentVersion",
-    "Software\\Microsoft\\Windows NT\\CurrentVersion",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\RunServices",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\RunServicesOnce",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Policies",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Installer",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts",
-    "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
-    "Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon",
-    "System\\CurrentControlSet",
-    "System\\CurrentControlSet\\Control",
-    "System\\CurrentControlSet\\Services",
-    "System\\ControlSet001",
-    "System\\ControlSet002",
-    "System\\Setup",
-    "Control Panel\\Desktop",
-    "Control Panel\\International",
+// ---------------------------------------------------------------------------------------------
+// The remembered folder
+
+int RememberedValuesOf(const UninstallProduct& product, RememberedValue values[2]) {
+  switch (product.dirRegRoot) {
+    case RootClasses: values[0] = {0x80000000u, product.dirRegValue}; return 1;
+    case RootLocalMachine: values[0] = {0x80000002u, product.dirRegValue}; return 1;
+    case RootUsers: values[0] = {0x80000003u, product.dirRegValue}; return 1;
+    case RootMachineThenUser: {
+      // "MachineValue\UserValue": the installer wrote one of the two.
+      CountedText machine = product.dirRegValue, user = product.dirRegValue;
+      for (uint32_t i = 0; i < machine.length; i++) {
+        if (machine.text[i] != '\\') continue;
+        user = {machine.text + i + 1, machine.length - i - 1};
+        machine.length = i;
+        break;
+      }
+      values[0] = {0x80000001u, user};
+      values[1] = {0x80000002u, machine};
+      return 2;
+    }
+  }
+  values[0] = {0x80000001u, product.dirRegValue};
+  return 1;
+}
+
+int CheckValueName(CountedText value) {
+  for (uint32_t i = 0; i < value.length; i++)
+    if ((unsigned char)value.text[i] < 0x20) return RuleBadCharacter;
+  return RuleOk;
+}
+
+int ExpandIniFile(char* path, size_t capacity, CountedText file, const char* windowsFolder,
+                  const char* systemFolder) {
+  path[0] = 0;
+  const char* p = file.text;
+  const char* end = file.text + file.length;
+  while (p < end) {
+    const char* open = p;
+    while (open < end && *open != '#') open++;
+    if (!AppendPart(path, capacity, p, (uint32_t)(open - p))) return IniTooLong;
+    if (open == end) break;
+    const char* close = open + 1;
+    while (close < end && *close != '#') close++;
+    if (close == end) {
+      // A lone "#" stays, with what follows it.
+      if (!AppendPart(path, capacity, open, (uint32_t)(end - open))) return IniTooLong;
+      break;
+    }
+    size_t length = (size_t)(close - open) + 1;
+    const char* folder = SameNameNoCase(open, length, "#Windows#", 9)  ? windowsFolder
+                         : SameNameNoCase(open, length, "#System#", 8) ? systemFolder
+                                                                        : nullptr;
+    if (!folder) return IniUnknownMacro;
+    if (!AppendPart(path, capacity, folder, (uint32_t)TextLength(folder))) return IniTooLong;
+    p = close + 1;
+  }
+  if (!FindText(path, "\\") && !FindText(path, "/")) {
+    // A bare name: the profile functions keep it in the Windows folder.
+    char name[260];
+    if (CopyText(name, sizeof name, path) + 1 >= sizeof name) return IniTooLong;
+    path[0] = 0;
+    if (!AppendPart(path, capacity, windowsFolder, (uint32_t)TextLength(windowsFolder)) ||
+        !AppendPart(path, capacity, "\\", 1) || !AppendPart(path, capacity, name, (uint32_t)TextLength(name)))
+      return IniTooLong;
+  }
+  return TextLength(path) >= 260 ? IniTooLong : IniExpanded;
+}
+
+// Sections that win.ini and system.ini hold for the system itself.
+static const char* const SystemIniSections[] = {
+    "boot",        "boot.description", "386Enh",      "drivers",         "drivers32",     "mci",
+    "mci32",       "windows",          "desktop",     "fonts",           "FontSubstitutes", "intl",
+    "ports",       "devices",          "PrinterPorts", "Extensions",     "keyboard",      "NonWindowsApp",
+    "colors",      "sounds",           "Compatibility", "Compatibility32", "embedding",   "mail",
+    "MCI Extensions", "network",       "TrueType",    "Wow",
 };
 
-int CheckRegistryKey(uint32_t root, CountedText path, char* normalised, size_t capacity) {
-  normalised[0] = 0;
-  if (root < 0x80000000u || root > 0x80000003u) return RuleUnknownRoot;
-  uint32_t length = path.length;
-  while (length > 0 && path.text[length - 1] == '\\') length--;  // "Software\Vendor\" is the same key
-  if (length == 0) return RuleTooFewComponents;
-  uint32_t components = 1;
-  for (uint32_t i = 0; i < length; i++) {
-    unsigned char c = (unsigned char)path.text[i];
-    if (c < 0x20) return RuleBadCharacter;
-    if (c != '\\') continue;
-    if (i == 0 || path.text[i - 1] == '\\') return RuleEmptyComponent;
-    components++;
-  }
-  if (length >= capacity) return RuleTooLong;
-  CopyTextPart(normalised, capacity, path.text, length);
-  // Below HKEY_USERS the first component is a user's whole hive.
-  const char* rest = normalised;
-  if (root == 0x80000003u) {
-    rest = FindText(normalised, "\\");
-    rest = rest ? rest + 1 : "";
-    components--;
-  }
-  if (components < 2) return RuleTooFewComponents;
-  for (const char* key : SystemKeys)
-    if (TextsEqualNoCase(rest, key)) return RuleSystemKey;
+bool IsSystemIniFile(const char* path) {
+  const char* slash = FindLastChar(path, '\\');
+  const char* name = slash ? slash + 1 : path;
+  return SamePathNoCase(name, "win.ini") || SamePathNoCase(name, "system.ini");
+}
+
+int CheckIniFile(const char* path, CountedText section) {
+  uint32_t length = (uint32_t)TextLength(path);
+  if (length == 2 && IsLetter(path[0]) && path[1] == ':') return RuleDriveRelative;
+  int rule = CheckFullFolder(path, length);
+  if (rule != RuleOk) return rule;
+  if (IsRootFolder(path)) return RuleRoot;
+  if (IsShareAlias(path)) return RuleShareAlias;
+  if (length >= 260) return RuleTooLong;
+  if (IsSystemIniFile(path))
+    for (const char* system : SystemIniSections)
+      if (SameNameNoCase(section.text, section.length, system, TextLength(system))) return RuleSystemIniSection;
   return RuleOk;
 }

@@ -9,6 +9,9 @@
 void RemoveBlockKeys(const UninstallData& data, const UninstallGroupIndex& group);
 void RemoveUninstallEntries(const UninstallProduct& product);
 void RemoveRememberedFolder(const UninstallProduct& product);
+// The remembered folder's INI file, expanded as the installer expanded it (an IniExpansion
+// result): one expansion for the check and for the removal.
+int RememberedIniPath(char* path, CountedText file);
 
 // Takes one from the file's SharedDLLs count. True when this was the last user (the value is
 // gone and the file may go); false when the file stays: others use it, or no count says no one

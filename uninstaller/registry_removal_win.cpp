@@ -7,7 +7,10 @@
 #include "common/text.h"
 #include "state/run_log.h"
 #include "uninstaller/checks.h"
+#include "uninstaller/name_compare.h"
 #include "uninstaller/record_rules.h"
+#include "uninstaller/registry_rules.h"
+#include "uninstaller/service_keys.h"
 #include "uninstaller/uninstall_state.h"
 
 static const char SharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
@@ -52,16 +55,14 @@ static void RemoveKey(uint32_t root, const char* path) {
 }
 
 void RemoveBlockKeys(const UninstallData& data, const UninstallGroupIndex& group) {
+  KeyContext context = KeyContextOf(data, group);
   uint32_t at = group.blockStart;
-  ChunkHeader header;
-  const uint8_t* payload;
-  while (NextBlockChunk(data, group, &at, &header, &payload)) {
-    if (header.id != UninstallRegistryKeys) continue;
-    RecordReader reader = RegistryKeysOf(payload, header.size);
+  RecordReader reader;
+  while (NextRegistryKeys(data, group, &at, &reader)) {
     UninstallRegistryKey key;
-    char path[UninstallPathCapacity * 2];
+    KeyCheck check;
     while (ReadRegistryKey(&reader, &key))
-      if (CheckRegistryKey(key.root, key.path, path, sizeof path) == RuleOk) RemoveKey(key.root, path);
+      if (CheckRegistryKey(key.root, key.path, &context, &check) == RuleOk) RemoveKey(key.root, check.key);
   }
 }
 
@@ -70,118 +71,113 @@ void RemoveUninstallEntries(const UninstallProduct& product) {
   if (!product.present || !UninstallKeyOf(path, sizeof path, product.displayName)) return;
   const uint32_t roots[] = {0x80000002u, 0x80000001u};
   for (uint32_t root : roots) {
-    HKEY entry;
-    if (RegOpenKeyExA((HKEY)(uintptr_t)root, path, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS) continue;
     char value[UninstallPathCapacity + 2];
-    DWORD type = 0, size = sizeof value - 1;
-    LONG read = RegQueryValueExA(entry, "UninstallString", NULL, &type, (BYTE*)value, &size);
-    RegCloseKey(entry);
-    if (read != ERROR_SUCCESS) continue;
-    value[size] = 0;
+    uint32_t type;
     // Another product of the same name may have written the entry since: it stays.
-    if (NamesThisProgram(value)) RemoveKey(root, path);
+    if (ReadUninstallString(root, path, value, sizeof value, &type) && NamesThisProgram(value)) RemoveKey(root, path);
   }
 }
 
 // ---------------------------------------------------------------------------------------------
 // The remembered folder
 
-static void CountedCopy(char* output, size_t capacity, CountedText text) {
-  CopyTextPart(output, capacity, text.text, text.length);
-}
-
-// Deletes one value, then the key when nothing is left in it and it may go as a whole.
-static void RemoveValue(uint32_t root, const char* keyPath, const char* valueName) {
+// Deletes one value, then the key when nothing is left in it and it may go as a whole (the
+// check before the removal has passed the key under this root).
+static void RemoveValue(uint32_t root, const KeyCheck& check, const char* valueName) {
   HKEY key;
-  if (RegOpenKeyExA((HKEY)(uintptr_t)root, keyPath, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExA((HKEY)(uintptr_t)root, check.key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
     return;
   LONG deleted = RegDeleteValueA(key, valueName);
   DWORD subkeys = 1, values = 1;
   RegQueryInfoKeyA(key, NULL, NULL, NULL, &subkeys, NULL, NULL, &values, NULL, NULL, NULL, NULL);
   RegCloseKey(key);
-  FormatArg args[] = {TextArg(valueName), TextArg(RootName(root)), TextArg(keyPath)};
+  FormatArg args[] = {TextArg(valueName), TextArg(RootName(root)), TextArg(check.key)};
   if (deleted == ERROR_SUCCESS) LogLine("Removed the remembered folder %s of %s\\%s", args, 3);
-  char normalised[UninstallPathCapacity * 2];
-  CountedText path = {keyPath, (uint32_t)TextLength(keyPath)};
-  if (!subkeys && !values && CheckRegistryKey(root, path, normalised, sizeof normalised) == RuleOk)
-    RemoveKey(root, normalised);
+  if (!subkeys && !values) RemoveKey(root, check.key);
 }
 
-static void RemoveRememberedValue(const UninstallProduct& product) {
-  char key[UninstallPathCapacity * 2], machineValue[UninstallPathCapacity];
-  CountedCopy(key, sizeof key, product.dirRegKey);
-  CountedCopy(machineValue, sizeof machineValue, product.dirRegValue);
-  if (!key[0]) return;
-  const char* userValue = machineValue;
-  uint32_t root;
-  switch (product.dirRegRoot) {
-    case RootClasses: root = 0x80000000u; break;
-    case RootLocalMachine: root = 0x80000002u; break;
-    case RootUsers: root = 0x80000003u; break;
-    case RootMachineThenUser: {
-      // "MachineValue\UserValue": the installer wrote one of the two.
-      root = 0x80000002u;
-      char* slash = (char*)FindText(machineValue, "\\");
-      if (slash) {
-        *slash = 0;
-        userValue = slash + 1;
-      }
-      RemoveValue(0x80000001u, key, userValue);
-      break;
-    }
-    default: root = 0x80000001u;
-  }
-  RemoveValue(root, key, machineValue);
+// The group whose product chunk this is: its file records tell which service keys are its own.
+static const UninstallGroupIndex* GroupOf(const UninstallProduct& product) {
+  const UninstallData* data = g_uninstall.data;
+  for (int g = 0; data && g < data->groupCount; g++)
+    if (&data->groups[g].product == &product) return &data->groups[g];
+  return nullptr;
 }
 
-// The INI file as the installer named it: a bare name lives in the Windows folder; of the path
-// macros the folder ones a vendor uses for INI files are known here.
-static bool IniFilePath(char* path, CountedText file) {
-  char text[UninstallPathCapacity];
-  CountedCopy(text, sizeof text, file);
-  path[0] = 0;
-  const char* rest = text;
-  if (StartsWithNoCase(text, "#Windows#")) {
-    GetWindowsDirectoryA(path, UninstallPathCapacity);
-    rest = text + 9;
-  } else if (StartsWithNoCase(text, "#System#")) {
-    GetSystemDirectoryA(path, UninstallPathCapacity);
-    rest = text + 8;
-  } else if (!FindText(text, "\\")) {
-    GetWindowsDirectoryA(path, UninstallPathCapacity);
-    AddBackslash(path, UninstallPathCapacity);
+static void RemoveRememberedValues(const UninstallProduct& product) {
+  const UninstallGroupIndex* group = GroupOf(product);
+  KeyContext context = {};
+  if (group) context = KeyContextOf(*g_uninstall.data, *group);
+  RememberedValue values[2];
+  int count = RememberedValuesOf(product, values);
+  for (int i = 0; i < count; i++) {
+    KeyCheck check;
+    char valueName[UninstallPathCapacity];
+    CopyCounted(valueName, sizeof valueName, values[i].value);
+    if (CheckRegistryKey(values[i].root, product.dirRegKey, &context, &check) == RuleOk)
+      RemoveValue(values[i].root, check, valueName);
   }
-  if (FindText(rest, "#")) {
-    LogLineWithText("The remembered folder stays in %s: its folder is not known here", text);
-    return false;
-  }
-  if (path[0] && rest[0] != '\\') AddBackslash(path, UninstallPathCapacity);
-  AppendText(path, UninstallPathCapacity, rest[0] == '\\' && path[0] ? rest + 1 : rest);
-  return true;
+}
+
+int RememberedIniPath(char* path, CountedText file) {
+  char windows[UninstallPathCapacity], system[UninstallPathCapacity];
+  UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+  if (!n || n >= sizeof windows) windows[0] = 0;
+  n = GetSystemDirectoryA(system, sizeof system);
+  if (!n || n >= sizeof system) system[0] = 0;
+  // As the installer's macros give them.
+  RemoveBackslash(windows);
+  RemoveBackslash(system);
+  return ExpandIniFile(path, UninstallPathCapacity, file, windows, system);
+}
+
+// True when the INI file holds one section, the remembered folder's, and that one key in it: a
+// file the installation made, which may go.
+static bool HoldsOnlyTheKey(const char* path, const char* section, const char* key) {
+  char names[UninstallPathCapacity];
+  DWORD n = GetPrivateProfileSectionNamesA(names, sizeof names, path);
+  if (!n || n >= sizeof names - 2 || !SamePathNoCase(names, section) || names[TextLength(names) + 1]) return false;
+  char lines[UninstallPathCapacity * 2];
+  n = GetPrivateProfileSectionA(section, lines, sizeof lines, path);
+  if (!n || n >= sizeof lines - 2 || lines[TextLength(lines) + 1]) return false;
+  const char* equals = FindText(lines, "=");
+  return equals && SameNameNoCase(lines, (size_t)(equals - lines), key, TextLength(key));
 }
 
 static void RemoveRememberedIniKey(const UninstallProduct& product) {
   char path[UninstallPathCapacity], section[UninstallPathCapacity], key[UninstallPathCapacity];
-  CountedCopy(section, sizeof section, product.dirIniSection);
-  CountedCopy(key, sizeof key, product.dirIniKey);
-  if (!section[0] || !key[0] || !product.dirIniFile.length || !IniFilePath(path, product.dirIniFile)) return;
-  if (!FileExists(path)) return;
+  CopyCounted(section, sizeof section, product.dirIniSection);
+  CopyCounted(key, sizeof key, product.dirIniKey);
+  if (!section[0] || !key[0] || !product.dirIniFile.length) return;
+  if (RememberedIniPath(path, product.dirIniFile) != IniExpanded) {
+    CopyCounted(path, sizeof path, product.dirIniFile);
+    LogLineWithText("The remembered folder stays in %s: its folder is not known here", path);
+    return;
+  }
+  if (!FileExists(path)) {
+    LogLineWithText("The remembered folder's INI file is not there: %s", path);
+    return;
+  }
+  if (HoldsOnlyTheKey(path, section, key) && !IsSystemIniFile(path)) {
+    // Flushed first: the profile cache may hold the file open.
+    WritePrivateProfileStringA(NULL, NULL, NULL, path);
+    if (DeleteFileA(path)) {
+      LogLineWithText("Removed %s (it held only the remembered folder)", path);
+      return;
+    }
+  }
   WritePrivateProfileStringA(section, key, NULL, path);
   char probe[4];
   if (GetPrivateProfileSectionA(section, probe, sizeof probe, path) == 0)
     WritePrivateProfileStringA(section, NULL, NULL, path);  // the section held only our key
   WritePrivateProfileStringA(NULL, NULL, NULL, path);      // flush the profile cache
   LogLineWithText("Removed the remembered folder from %s", path);
-  // A file that held nothing else was made by the installation.
-  WIN32_FILE_ATTRIBUTE_DATA facts;
-  if (GetFileAttributesExA(path, GetFileExInfoStandard, &facts) && !facts.nFileSizeHigh && !facts.nFileSizeLow &&
-      DeleteFileA(path))
-    LogLineWithText("Removed %s (empty)", path);
 }
 
 void RemoveRememberedFolder(const UninstallProduct& product) {
   if (!product.present) return;
-  if (product.settingsFlags & SettingsFlags::RememberDirInRegistry) RemoveRememberedValue(product);
+  if ((product.settingsFlags & SettingsFlags::RememberDirInRegistry) && product.dirRegKey.length)
+    RemoveRememberedValues(product);
   if (product.settingsFlags & SettingsFlags::RememberDirInIni) RemoveRememberedIniKey(product);
 }
 

@@ -5,13 +5,9 @@
 
 #include "uninstaller/uninstall_data.h"
 
-void RemoveShortcuts(const UninstallData& data, const UninstallGroupIndex& group);
-// Files newest first, then the folders the records name, deepest first and only when empty.
-void RemoveFilesAndFolders(const UninstallData& data, const UninstallGroupIndex& group);
-
-// Deletes a file: read-only attribute cleared first; a file in use is left for the next restart.
-// False (and noted) when it stays.
-bool DeleteOrSchedule(const char* path);
+// The whole group: its shortcuts, its files and folders, then its registry keys, uninstall entry
+// and remembered folder, unless something of the group stays.
+void RemoveGroup(const UninstallData& data, const UninstallGroupIndex& group);
 
 // Steps a group gives the progress bar.
 uint32_t StepsOf(const UninstallGroupIndex& group);

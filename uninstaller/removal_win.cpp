@@ -14,7 +14,22 @@
 #include "uninstaller/system_places.h"
 #include "uninstaller/uninstall_state.h"
 
-uint32_t StepsOf(const UninstallGroupIndex& group) { return group.fileCount + group.shortcutCount + 1; }
+static uint32_t StepsOfKind(UninstallRecordKind kind, const UninstallGroupIndex& group) {
+  switch (kind) {
+    case RecordFiles: return group.fileCount;
+    case RecordShortcuts: return group.shortcutCount;
+    case RecordRegistryKeys: return 0;  // one step for the whole registry side, counted with the product
+    case RecordProduct: return 1;       // its entries and remembered folder, the last of the group
+    case RecordUninstallerPath: return 0;
+  }
+  return 0;
+}
+
+uint32_t StepsOf(const UninstallGroupIndex& group) {
+  uint32_t steps = 0;
+  for (int kind = 0; kind < UninstallRecordKindCount; kind++) steps += StepsOfKind(UninstallRecordKind(kind), group);
+  return steps;
+}
 
 void StepDone(const char* what) {
   g_uninstall.stepsDone++;
@@ -51,7 +66,9 @@ static bool DeleteKnownFile(const char* path, DWORD attributes) {
   return false;
 }
 
-bool DeleteOrSchedule(const char* path) { return DeleteKnownFile(path, GetFileAttributesA(path)); }
+// Deletes a file: read-only attribute cleared first; a file in use is left for the next restart.
+// False (and noted) when it stays.
+static bool DeleteOrSchedule(const char* path) { return DeleteKnownFile(path, GetFileAttributesA(path)); }
 
 // Removes an empty folder; true when it is gone (or was).
 static bool RemoveEmptyFolder(const char* path) {
@@ -153,7 +170,7 @@ static bool IsKeptLink(const char* folder) {
 // ---------------------------------------------------------------------------------------------
 // Shortcuts
 
-void RemoveShortcuts(const UninstallData& data, const UninstallGroupIndex& group) {
+static void RemoveShortcuts(const UninstallData& data, const UninstallGroupIndex& group) {
   RecordReader reader = ShortcutRecordsOf(data, group);
   UninstallShortcutItem item;
   char link[UninstallPathCapacity], folder[UninstallPathCapacity];
@@ -246,7 +263,8 @@ static void RemoveFolders(const UninstallData& data, const UninstallGroupIndex& 
   }
 }
 
-void RemoveFilesAndFolders(const UninstallData& data, const UninstallGroupIndex& group) {
+// Files newest first, then the folders the records name, deepest first and only when empty.
+static void RemoveFilesAndFolders(const UninstallData& data, const UninstallGroupIndex& group) {
   uint32_t count;
   uint32_t* offsets = RecordOffsets(data, group, &count);
   if (!offsets) {
@@ -281,4 +299,50 @@ void RemoveFilesAndFolders(const UninstallData& data, const UninstallGroupIndex&
   RemoveFolders(data, group, offsets + count - folders, folders, deepest, &walk);
   ReleaseFolderChain(&walk.chain);
   FreeMemory(offsets);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A group
+
+// The shortcuts first, then the files and their folders, then the registry side.
+static constexpr UninstallRecordKind RemovalOrder[] = {RecordShortcuts, RecordFiles, RecordRegistryKeys,
+                                                       RecordProduct, RecordUninstallerPath};
+
+static constexpr bool NamesEveryKindOnce() {
+  int seen[UninstallRecordKindCount] = {};
+  for (UninstallRecordKind kind : RemovalOrder) seen[kind]++;
+  for (int count : seen)
+    if (count != 1) return false;
+  return sizeof RemovalOrder / sizeof *RemovalOrder == UninstallRecordKindCount;
+}
+static_assert(NamesEveryKindOnce(), "RemovalOrder names every record kind once");
+
+void RemoveGroup(const UninstallData& data, const UninstallGroupIndex& group) {
+  bool failedBefore = g_uninstall.failed;
+  // A group that left something behind keeps its registry: its entry lets removal be tried
+  // again, and the keys may be what its files need until then.
+  bool keepRegistry = false;
+  for (UninstallRecordKind kind : RemovalOrder) {
+    switch (kind) {
+      case RecordShortcuts:
+        RemoveShortcuts(data, group);
+        keepRegistry = g_uninstall.failed && !failedBefore;
+        break;
+      case RecordFiles:
+        RemoveFilesAndFolders(data, group);
+        keepRegistry = g_uninstall.failed && !failedBefore;
+        break;
+      case RecordRegistryKeys:
+        if (!keepRegistry) RemoveBlockKeys(data, group);
+        break;
+      case RecordProduct:
+        if (keepRegistry) break;
+        RemoveUninstallEntries(group.product);
+        RemoveRememberedFolder(group.product);
+        StepDone(nullptr);
+        break;
+      case RecordUninstallerPath:
+        break;  // only compared, before the removal
+    }
+  }
 }

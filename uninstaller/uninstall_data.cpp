@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "common/pe_header.h"
+#include "common/text.h"
 
 static uint32_t U16At(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
 static uint32_t U32At(const uint8_t* p) { return U16At(p) | U16At(p + 2) << 16; }
@@ -157,49 +158,65 @@ static int ChainLands(const uint8_t* file, uint32_t start, uint32_t marker, uint
   return UninstallDataOk;
 }
 
-// Indexes the groups of a chain that ChainLands accepted, checking the chunks it reads.
-static int IndexGroups(UninstallData* data, uint32_t* failedAt) {
-  const uint8_t* file = data->file;
-  UninstallGroupIndex* group = nullptr;
-  for (uint32_t at = data->dataStart; at != data->endMarker;) {
-    ChunkHeader h = HeaderAt(file, at);
-    const uint8_t* payload = file + at + sizeof h;
-    uint32_t next = at + (uint32_t)sizeof h + h.size;
-    *failedAt = at;
-    if (h.id == UninstallFileList && h.kind == 0) {
-      if (data->groupCount == MaxUninstallGroups) return UninstallDataTooManyGroups;
-      group = &data->groups[data->groupCount++];
-      memset(group, 0, sizeof *group);
-      group->offset = at;
-      group->fileCount = U32At(payload);
-      group->fileRecords = at + (uint32_t)sizeof h + 4;
-      group->blockStart = group->blockEnd = next;
-    } else if (h.id == UninstallShortcutList && !group->hasShortcutList && group->blockStart == at) {
-      if (h.kind != 0 || !HoldsExactly(payload, h.size, ReadShortcut)) return UninstallDataBadShortcuts;
-      group->hasShortcutList = true;
-      group->shortcutCount = U32At(payload);
-      group->shortcutRecords = at + (uint32_t)sizeof h + 4;
-      group->blockStart = group->blockEnd = next;
-    } else if (h.id == UninstallerPathChunk) {
-      // Ours, once, between the lists and the block: elsewhere it would be a vendor's chunk
-      // passing for ours, which the builder refuses.
-      Cursor c = CursorOver(payload, h.size);
-      CountedText path = TakeCounted(&c);
-      if (h.kind != 0 || !c.ok || group->hasUninstallerPath || group->blockStart != at)
-        return UninstallDataBadUninstallerPath;
-      group->hasUninstallerPath = true;
-      group->uninstallerPath = path;
-      group->blockStart = group->blockEnd = next;
-    } else {
-      if (h.id == UninstallRegistryKeys && (h.kind != 0 || !HoldsExactly(payload, h.size, ReadKey)))
-        return UninstallDataBadRegistryKeys;
-      if (h.id == UninstallProductChunk) {
+// Indexes one chunk of a chain that ChainLands accepted into the data's groups, checking the
+// chunks we read. The chain starts with a file list, so a group is open for every later chunk.
+static int IndexChunk(UninstallData* data, uint32_t at, const ChunkHeader& h) {
+  const uint8_t* payload = data->file + at + sizeof h;
+  uint32_t next = at + (uint32_t)sizeof h + h.size;
+  UninstallGroupIndex* group = data->groupCount ? &data->groups[data->groupCount - 1] : nullptr;
+  UninstallRecordKind kind;
+  if (RecordKindOf(h.id, &kind)) {
+    switch (kind) {
+      case RecordFiles:
+        if (h.kind != 0) break;  // a block chunk of that id
+        if (data->groupCount == MaxUninstallGroups) return UninstallDataTooManyGroups;
+        group = &data->groups[data->groupCount++];
+        memset(group, 0, sizeof *group);
+        group->offset = at;
+        group->fileCount = U32At(payload);
+        group->fileRecords = at + (uint32_t)sizeof h + 4;
+        group->blockStart = group->blockEnd = next;
+        return UninstallDataOk;
+      case RecordShortcuts:
+        if (group->hasShortcutList || group->blockStart != at) break;  // a block chunk of that id
+        if (h.kind != 0 || !HoldsExactly(payload, h.size, ReadShortcut)) return UninstallDataBadShortcuts;
+        group->hasShortcutList = true;
+        group->shortcutCount = U32At(payload);
+        group->shortcutRecords = at + (uint32_t)sizeof h + 4;
+        group->blockStart = group->blockEnd = next;
+        return UninstallDataOk;
+      case RecordUninstallerPath: {
+        // Ours, once, between the lists and the block: elsewhere it would be a vendor's chunk
+        // passing for ours, which the builder refuses.
+        Cursor c = CursorOver(payload, h.size);
+        CountedText path = TakeCounted(&c);
+        if (h.kind != 0 || !c.ok || group->hasUninstallerPath || group->blockStart != at)
+          return UninstallDataBadUninstallerPath;
+        group->hasUninstallerPath = true;
+        group->uninstallerPath = path;
+        group->blockStart = group->blockEnd = next;
+        return UninstallDataOk;
+      }
+      case RecordRegistryKeys:
+        if (h.kind != 0 || !HoldsExactly(payload, h.size, ReadKey)) return UninstallDataBadRegistryKeys;
+        break;
+      case RecordProduct:
         if (h.kind != 0 || group->product.present || !ReadUninstallProduct(payload, h.size, &group->product))
           return UninstallDataBadProduct;
-      }
-      group->blockEnd = next;
+        break;
     }
-    at = next;
+  }
+  group->blockEnd = next;  // a chunk of the block
+  return UninstallDataOk;
+}
+
+static int IndexGroups(UninstallData* data, uint32_t* failedAt) {
+  for (uint32_t at = data->dataStart; at != data->endMarker;) {
+    ChunkHeader h = HeaderAt(data->file, at);
+    *failedAt = at;
+    int result = IndexChunk(data, at, h);
+    if (result != UninstallDataOk) return result;
+    at += (uint32_t)sizeof h + h.size;
   }
   *failedAt = 0;
   return UninstallDataOk;
@@ -296,6 +313,29 @@ bool NextBlockChunk(const UninstallData& data, const UninstallGroupIndex& group,
   *header = HeaderAt(data.file, *at);
   *payload = data.file + *at + sizeof *header;
   *at += (uint32_t)sizeof *header + header->size;
+  return true;
+}
+
+bool NextRegistryKeys(const UninstallData& data, const UninstallGroupIndex& group, uint32_t* at, RecordReader* keys) {
+  ChunkHeader header;
+  const uint8_t* payload;
+  while (NextBlockChunk(data, group, at, &header, &payload)) {
+    if (header.id != ChunkIdOf(RecordRegistryKeys)) continue;
+    *keys = RegistryKeysOf(payload, header.size);
+    return true;
+  }
+  return false;
+}
+
+void CopyCounted(char* output, size_t capacity, CountedText text) {
+  CopyTextPart(output, capacity, text.text, text.length);
+}
+
+bool JoinCounted(char* output, size_t capacity, const char* prefix, CountedText text) {
+  CopyText(output, capacity, prefix);
+  size_t used = TextLength(output);
+  if (used + text.length >= capacity) return false;
+  CopyCounted(output + used, capacity - used, text);
   return true;
 }
 

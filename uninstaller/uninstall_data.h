@@ -11,6 +11,7 @@
 // record that does not fit its chunk, a chain that does not land exactly on the final end marker,
 // or a product chunk out of shape makes the whole data damaged.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include "package/format.h"
@@ -20,6 +21,10 @@ struct CountedText {
   const char* text;
   uint32_t length;
 };
+// The text, terminated, into output (capacity bytes), cut where it does not fit.
+void CopyCounted(char* output, size_t capacity, CountedText text);
+// prefix followed by the text into output; false when the two do not fit.
+bool JoinCounted(char* output, size_t capacity, const char* prefix, CountedText text);
 
 struct UninstallFileItem {
   CountedText directory, name;
@@ -127,6 +132,9 @@ bool NextBlockChunk(const UninstallData& data, const UninstallGroupIndex& group,
 // The keys of a chunk 4663 payload.
 RecordReader RegistryKeysOf(const uint8_t* payload, uint32_t size);
 bool ReadRegistryKey(RecordReader* reader, UninstallRegistryKey* key);
+// The block's chunks 4663 in order, each as the reader of its keys: start with
+// *at = group.blockStart; false after the last.
+bool NextRegistryKeys(const UninstallData& data, const UninstallGroupIndex& group, uint32_t* at, RecordReader* keys);
 
 // True when a file record's directory is relative to the uninstaller's folder ("." or ".\...").
 bool IsRelativeDirectory(CountedText directory);

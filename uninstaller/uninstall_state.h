@@ -27,9 +27,19 @@ struct UninstallState {
   uint32_t programLength;   // the program image alone, from the PE headers
   UninstallData* data;
   uint32_t stepsDone, stepsTotal;  // records handled, for the progress bar
+  // What the messages name: the newest group's product (it is removed first) and the display
+  // names of all groups.
+  const UninstallProduct* product;
+  char productNames[UninstallPathCapacity];
 };
 
+// Starts as ResetUninstallState leaves it. What the state points at (the file, the data) is
+// its owner's to free.
 extern UninstallState g_uninstall;
+void ResetUninstallState();
+
+// The program's own path, normalised, and its folder; false when the path names no folder.
+bool SetOwnPath(const char* path);
 
 // A removal that did not happen: the run ends with 1603 and the uninstaller stays.
 void NoteFailure(const char* what, uint32_t systemError);

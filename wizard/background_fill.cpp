@@ -1,5 +1,6 @@
 #include "state/run_state.h"
 #include "wizard/background_paint.h"
+#include "wizard/layout_scale.h"
 #include "wizard/palette.h"
 
 // Colour numbers 0 to 7 of the 8 x 8 gradient pattern, in the order its pixels are stored
@@ -38,7 +39,10 @@ struct BandPattern {
 };
 static_assert(sizeof(BandPattern) == 232, "BandPattern");
 
+// A band is 8 rows at 96 DPI and its colours are sampled 8 rows apart; at other DPIs both are
+// scaled (the pattern itself stays 8 x 8 pixels and repeats within a taller band).
 static void FillGradientBands(HDC dc, const LayoutRecord* layout, const RECT* client, int height) {
+  int bandRows = ScaledLine(BandHeight);
   BandPattern pattern = {};
   pattern.header.biSize = sizeof(BITMAPINFOHEADER);
   pattern.header.biWidth = BandHeight;
@@ -46,10 +50,10 @@ static void FillGradientBands(HDC dc, const LayoutRecord* layout, const RECT* cl
   pattern.header.biPlanes = 1;
   pattern.header.biBitCount = 24;
   pattern.header.biSizeImage = sizeof(pattern.pixels);
-  for (int y0 = 0; y0 < height; y0 += BandHeight) {
+  for (int y0 = 0; y0 < height; y0 += bandRows) {
     COLORREF colours[BandHeight];
     for (int k = 0; k < BandHeight; ++k) {
-      int row = y0 + BandHeight * k;
+      int row = y0 + bandRows * k;
       colours[k] = GradientColour(layout->backColour, layout->backColourEnd, row < height ? row : height, height);
     }
     BYTE* pixel = &pattern.pixels[0][0][0];
@@ -60,7 +64,7 @@ static void FillGradientBands(HDC dc, const LayoutRecord* layout, const RECT* cl
       *pixel++ = GetRValue(colour);
     }
     HBRUSH brush = CreateDIBPatternBrushPt(&pattern, DIB_RGB_COLORS);
-    RECT band = {client->left, client->top + y0, client->right, client->top + y0 + BandHeight};
+    RECT band = {client->left, client->top + y0, client->right, client->top + y0 + bandRows};
     FillRect(dc, &band, brush);
     DeleteObject(brush);
   }

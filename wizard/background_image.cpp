@@ -1,5 +1,6 @@
 #include "wizard/background_paint.h"
 #include "wizard/packed_bitmap.h"
+#include "wizard/scaled_bitmap.h"
 
 static void TileImage(HDC dc, const BITMAPINFO* bitmap, const RECT* client) {
   int width = bitmap->bmiHeader.biWidth, height = bitmap->bmiHeader.biHeight;
@@ -10,16 +11,17 @@ static void TileImage(HDC dc, const BITMAPINFO* bitmap, const RECT* client) {
     for (int x = 0; x < clientWidth; x += width) CopyPackedBitmap(dc, bitmap, x, y, width, height);
 }
 
-static void StretchImage(HDC dc, const BITMAPINFO* bitmap, const RECT* client) {
-  int width = client->right - client->left, height = client->bottom - client->top;
+void StretchPackedBitmap(HDC dc, const BITMAPINFO* bitmap, int x, int y, int width, int height) {
   if (width == bitmap->bmiHeader.biWidth && height == bitmap->bmiHeader.biHeight) {
-    CopyPackedBitmap(dc, bitmap, client->left, client->top, width, height);
+    CopyPackedBitmap(dc, bitmap, x, y, width, height);
     return;
   }
-  // Halftone scaling averages the pixels it drops; it needs the brush origin set after it.
+  if (DrawScaledBitmap(dc, bitmap, x, y, width, height)) return;
+  // Without memory for our own filter: GDI's halftone scaling, which needs the brush origin set
+  // after it.
   int previousMode = SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, NULL);
-  CopyPackedBitmap(dc, bitmap, client->left, client->top, width, height);
+  CopyPackedBitmap(dc, bitmap, x, y, width, height);
   if (previousMode) SetStretchBltMode(dc, previousMode);
   SetBrushOrgEx(dc, 0, 0, NULL);
 }
@@ -40,7 +42,8 @@ void DrawBackgroundImage(HDC dc, const BITMAPINFO* bitmap, const RECT* client, u
   if (flags & LayoutFlags::TileImage)
     TileImage(dc, bitmap, client);
   else if (flags & LayoutFlags::StretchImage)
-    StretchImage(dc, bitmap, client);
+    StretchPackedBitmap(dc, bitmap, client->left, client->top, client->right - client->left,
+                        client->bottom - client->top);
   else
     PlaceImage(dc, bitmap, client, flags);
 }

@@ -1,25 +1,23 @@
-#include <string.h>
-
 #include "wizard/background_paint.h"
+#include "wizard/layout_scale.h"
 
 // Both passes share the screen's right edge, so a right-aligned title's shadow lies only below
-// its text.
+// its text. The margins are those at 96 DPI, scaled; the screen is the physical one.
 constexpr int ShadowInset = 14;
 constexpr int TextInset = 10;
 
 static void DrawTitlePass(HDC dc, const char* title, COLORREF colour, int inset, UINT format) {
-  RECT rect = {inset, inset, GetSystemMetrics(SM_CXSCREEN) - ShadowInset, GetSystemMetrics(SM_CYSCREEN) - ShadowInset};
+  int margin = Scaled(ShadowInset);
+  RECT rect = {Scaled(inset), Scaled(inset), GetSystemMetrics(SM_CXSCREEN) - margin,
+               GetSystemMetrics(SM_CYSCREEN) - margin};
   SetTextColor(dc, colour);
   DrawTextA(dc, title, -1, &rect, format);
 }
 
 void DrawBackgroundTitle(HDC dc, const char* title, const WindowSettings* settings) {
   if (!title || !title[0] || !settings) return;
-  LOGFONTA logFont;
-  static_assert(sizeof(logFont) == sizeof(settings->font), "the stored font is a LOGFONTA");
-  memcpy(&logFont, &settings->font, sizeof(logFont));
   // Without the font the title is drawn in the context's current one.
-  HFONT font = CreateFontIndirectA(&logFont);
+  HFONT font = CreateScaledFont(&settings->font);
   HGDIOBJ previousFont = font ? SelectObject(dc, font) : NULL;
   SetBkMode(dc, TRANSPARENT);
   // The text is the vendor's, shown as it stands: no prefix characters, no word wrap, and a

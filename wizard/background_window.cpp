@@ -11,9 +11,15 @@
 #include "state/wizard_state.h"
 #include "wizard/background_paint.h"
 #include "wizard/button_bar.h"
+#include "wizard/layout_scale.h"
 #include "wizard/wizard_frame.h"
 
-ScreenCentre g_screenCentre;
+// Nothing recorded before the background window exists.
+static const ScreenCentre StartState = {0, 0};
+
+ScreenCentre g_screenCentre = StartState;
+
+void ResetScreenCentre() { g_screenCentre = StartState; }
 
 uint16_t RegisterBackgroundClass() {
   WNDCLASSA windowClass = {};
@@ -28,6 +34,8 @@ uint16_t RegisterBackgroundClass() {
   return RegisterClassA(&windowClass);
 }
 
+constexpr DWORD WindowedStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
 // Full screen: the whole screen. Windowed: a captioned window whose client area is exactly the
 // wizard's size, centred on the screen.
 static void ChooseFrame(const LayoutRecord* layout, DWORD* style, RECT* rect, int* frameTemplate) {
@@ -39,8 +47,8 @@ static void ChooseFrame(const LayoutRecord* layout, DWORD* style, RECT* rect, in
     *frameTemplate = TemplateFullScreenFrame;
     return;
   }
-  *style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  SetRect(rect, 0, 0, layout->frameWidth, layout->frameHeight);
+  *style = WindowedStyle;
+  SetRect(rect, 0, 0, Scaled(layout->frameWidth), Scaled(layout->frameHeight));
   AdjustWindowRectEx(rect, *style, FALSE, 0);
   int dx = (g_run.screenWidth - (rect->right - rect->left)) / 2;
   int dy = (g_run.screenHeight - (rect->bottom - rect->top)) / 2;
@@ -52,6 +60,8 @@ int CreateBackgroundWindow() {
   DWORD style;
   RECT rect;
   int frameTemplate;
+  bool fullScreen = (g_package.layout->flags & LayoutFlags::FullScreen) != 0;
+  FitScaleToWorkArea(g_package.layout, fullScreen ? FullScreenFrameStyle : WindowedStyle);
   ChooseFrame(g_package.layout, &style, &rect, &frameTemplate);
   HWND background = CreateWindowExA(0, BackgroundClassName, GetText(Text::Caption), style, rect.left, rect.top,
                                     rect.right - rect.left, rect.bottom - rect.top, NULL, NULL,
@@ -107,8 +117,11 @@ static void OnActivateApp(WPARAM active) {
   if (g_wizard.wizardFrame) PostMessageA((HWND)g_wizard.wizardFrame, WM_NCACTIVATE, active, 0);
 }
 
-// The run's message loop ends with the background window.
-static void OnNcDestroy() { PostQuitMessage(0); }
+// The run's message loop ends with the background window, and its kept picture goes with it.
+static void OnNcDestroy() {
+  ReleaseBackgroundPicture();
+  PostQuitMessage(0);
+}
 
 // Gives true when the command was handled here and must not reach the default handler.
 static bool OnSysCommand(WPARAM command) {

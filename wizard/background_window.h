@@ -19,6 +19,8 @@ struct ScreenCentre {
   int y;
 };
 extern ScreenCentre g_screenCentre;
+// Back to the state the program starts with: nothing recorded.
+void ResetScreenCentre();
 
 // The class atom, 0 on failure.
 uint16_t RegisterBackgroundClass();

@@ -8,7 +8,9 @@
 #include "state/wizard_state.h"
 #include "wizard/colours.h"
 #include "wizard/control_factory.h"
+#include "wizard/layout_scale.h"
 #include "wizard/page_image.h"
+#include "wizard/page_manager.h"
 #include "wizard/rich_text_notify.h"
 
 static HWND Button(int id) { return g_wizard.buttonBar ? GetDlgItem((HWND)g_wizard.buttonBar, id) : NULL; }
@@ -20,16 +22,16 @@ void EnableButtons(unsigned mask) {
   EnableWindow(Button(IdCancel), (mask & ButtonMask::Cancel) != 0);
 }
 
-void SetButtonText(int button, int index) {
+void SetButtonText(int button, TextSlot caption) {
   int id = button == ButtonMask::Back ? IdBack : button == ButtonMask::Next ? IdNext
            : button == ButtonMask::Cancel ? IdCancel : 0;
-  if (id) SetWindowTextA(Button(id), GetText(SectionButtons, index));
+  if (id) SetWindowTextA(Button(id), GetText(caption));
 }
 
 void ResetButtonCaptions() {
-  SetButtonText(ButtonMask::Back, Text::ButtonBack.index);
-  SetButtonText(ButtonMask::Next, Text::ButtonNext.index);
-  SetButtonText(ButtonMask::Cancel, Text::ButtonExit.index);
+  SetButtonText(ButtonMask::Back, Text::ButtonBack);
+  SetButtonText(ButtonMask::Next, Text::ButtonNext);
+  SetButtonText(ButtonMask::Cancel, Text::ButtonExit);
 }
 
 // Pages enable and disable single buttons without changing the mask, so the button's own state
@@ -41,10 +43,10 @@ static bool ButtonEnabled(int id, unsigned maskBit) {
 
 static void OnCancel() {
   if (g_wizard.buttonMask & ButtonMask::CancelWithoutAsking) {
-    g_wizard.wizardResult = ResultCancel;
-  } else if (AskThenInform(Text::CancelWizardQuestion.index, Text::NotCompleted.index)) {
-    g_wizard.wizardResult = ResultCancel;
+    SetWizardCommand(ResultCancel);
+  } else if (AskThenInform(Text::CancelWizardQuestion, Text::NotCompleted)) {
     g_wizard.userCancelled = true;
+    SetWizardCommand(ResultCancel);
   }
 }
 
@@ -56,10 +58,10 @@ static void OnCommand(WPARAM wParam, LPARAM lParam) {
   if (page && SendMessageA(page, WM_COMMAND, wParam, lParam)) return;
   switch (LOWORD(wParam)) {
     case IdNext:
-      if (ButtonEnabled(IdNext, ButtonMask::Next)) g_wizard.wizardResult = ResultNext;
+      if (ButtonEnabled(IdNext, ButtonMask::Next)) SetWizardCommand(ResultNext);
       break;
     case IdBack:
-      if (ButtonEnabled(IdBack, ButtonMask::Back)) g_wizard.wizardResult = ResultBack;
+      if (ButtonEnabled(IdBack, ButtonMask::Back)) SetWizardCommand(ResultBack);
       break;
     case IdCancel:
       if (ButtonEnabled(IdCancel, ButtonMask::Cancel)) OnCancel();
@@ -75,8 +77,7 @@ static void OnInitDialog(HWND bar) {
   const ControlTemplate* controls = (const ControlTemplate*)((const uint8_t*)layout + layout->barControlOffset);
   CreateControls(bar, layout->barControlCount, controls, layout->barColour, ColourNotGiven);
   ResetButtonCaptions();
-  SetWindowPos(bar, NULL, 0, layout->frameHeight - layout->barHeight, layout->frameWidth, layout->barHeight,
-               SWP_NOZORDER);
+  PlaceScaled(bar, 0, layout->frameHeight - layout->barHeight, layout->frameWidth, layout->frameHeight);
 }
 
 // An etched line along the top of the bar.
@@ -86,7 +87,7 @@ static void OnPaint(HWND bar) {
   if (g_package.layout->frameFlags & FrameFlags::BarSeparator) {
     RECT line;
     GetClientRect(bar, &line);
-    line.bottom = line.top + 2;
+    line.bottom = line.top + ScaledLine(2);
     DrawPageImage(dc, nullptr, nullptr, &line, g_package.layout->barColour, false);
   }
   EndPaint(bar, &paint);
@@ -113,5 +114,9 @@ void CancelAsTheButtonDoes() {
   if (g_wizard.buttonBar)
     PostMessageA((HWND)g_wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
   else
-    g_wizard.wizardResult = ResultCancel;
+    SetWizardCommand(ResultCancel);
+}
+
+void HoldButtonBar(bool held) {
+  if (g_wizard.buttonBar) EnableWindow((HWND)g_wizard.buttonBar, !held);
 }

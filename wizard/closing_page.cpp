@@ -5,6 +5,7 @@
 #include "wizard/bar_focus.h"
 #include "wizard/closing_message.h"
 #include "wizard/page_base.h"
+#include "wizard/page_manager.h"
 #include "wizard/rich_text_markup.h"
 
 // Only Cancel shows, and it is the default button: Enter and Escape both end the wizard.
@@ -37,7 +38,7 @@ INT_PTR CALLBACK ClosingPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
     case WM_COMMAND:
       // Next or Cancel, from whatever source (a button, a key, the frame), ends the wizard.
       if (LOWORD(wParam) == IdNext || LOWORD(wParam) == IdCancel) {
-        g_wizard.wizardResult = ResultCancel;
+        SetWizardCommand(ResultCancel);
         return ConsumeCommand(page);
       }
       break;

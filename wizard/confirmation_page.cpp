@@ -25,7 +25,7 @@ static INT_PTR OnInitDialog(HWND page) {
   char text[DirectoryTextCapacity];
   FormatWithText(text, sizeof text, GetText(PageConfirmation, DirectoryFormatIndex), directory);
   RenderMarkup(GetDlgItem(page, IdText1), text);
-  SetButtonText(ButtonMask::Next, Text::ButtonStart.index);
+  SetButtonText(ButtonMask::Next, Text::ButtonStart);
   FocusBarButton(IdNext);
   return FALSE;  // the focus is set
 }
@@ -33,7 +33,7 @@ static INT_PTR OnInitDialog(HWND page) {
 // Read-only files in the way are overwritten only when the user agrees; No keeps the page.
 static INT_PTR OnNext(HWND page) {
   if (g_engine.readOnlyFound && GetText(Text::OverwriteReadOnlyQuestion)[0] &&
-      !AskThenInform(Text::OverwriteReadOnlyQuestion.index, 0))
+      !AskThenInform(Text::OverwriteReadOnlyQuestion, Text::None))
     return ConsumeCommand(page);
   return FALSE;
 }

@@ -5,6 +5,7 @@
 #include "package/store.h"
 #include "state/run_state.h"
 #include "state/wizard_state.h"
+#include "wizard/layout_scale.h"
 #include "wizard/rich_text_control.h"
 
 namespace {
@@ -29,15 +30,19 @@ const char* ClassOfKind(uint16_t kind) {
   return nullptr;
 }
 
-// from - to - more, wrapping instead of overflowing on the values of a damaged package.
+// from - to - more and from + more, wrapping instead of overflowing on the values of a damaged
+// package.
 LONG Less(int32_t from, int32_t to, int32_t more = 0) { return (LONG)((uint32_t)from - (uint32_t)to - (uint32_t)more); }
+LONG Plus(int32_t from, int32_t more) { return (LONG)((uint32_t)from + (uint32_t)more); }
 
-// A right edge of ControlFill fills the frame above the button bar, wherever the control starts.
-SIZE ControlSize(const ControlTemplate& t) {
+// The control's edges at 96 DPI. A right edge of ControlFill fills the frame above the button bar,
+// wherever the control starts: frameWidth - 16 wide and frameHeight - barHeight - 10 tall.
+RECT ControlEdges(const ControlTemplate& t) {
   const LayoutRecord* layout = g_package.layout;
   if (t.right == ControlFill && layout)
-    return SIZE{Less(layout->frameWidth, 16), Less(layout->frameHeight, layout->barHeight, 10)};
-  return SIZE{Less(t.right, t.left), Less(t.bottom, t.top)};
+    return RECT{t.left, t.top, Plus(t.left, Less(layout->frameWidth, 16)),
+                Plus(t.top, Less(layout->frameHeight, layout->barHeight, 10))};
+  return RECT{t.left, t.top, t.right, t.bottom};
 }
 
 // The previous procedure goes into the user data before the new one is installed, so that the
@@ -76,9 +81,11 @@ void CreateControls(HWND parent, uint32_t count, const ControlTemplate* template
     const ControlTemplate& t = templates[i];
     const char* className = ClassOfKind(t.kind);
     if (!className) continue;
-    SIZE size = ControlSize(t);
-    HWND control = CreateWindowExA(t.exStyle, className, "", t.style, t.left, t.top, size.cx, size.cy, parent,
-                                   (HMENU)(UINT_PTR)t.id, (HINSTANCE)g_run.instance, NULL);
+    RECT edges = ControlEdges(t);
+    int x = Scaled(edges.left), y = Scaled(edges.top);
+    HWND control = CreateWindowExA(t.exStyle, className, "", t.style, x, y, Less(Scaled(edges.right), x),
+                                   Less(Scaled(edges.bottom), y), parent, (HMENU)(UINT_PTR)t.id,
+                                   (HINSTANCE)g_run.instance, NULL);
     if (!control) continue;
     // Every control gets the frame font; without one (no frame yet) it keeps the system's.
     if (g_wizard.frameFont) SendMessageA(control, WM_SETFONT, (WPARAM)g_wizard.frameFont, FALSE);

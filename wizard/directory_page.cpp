@@ -76,12 +76,12 @@ static bool SpaceTooSmallWhileChecking(HWND page) {
 // The page stays unless the directory is usable and, when space is short, the user goes on.
 static INT_PTR OnNext(HWND page, WPARAM wParam, LPARAM lParam) {
   ReadEditBox(page, g_run.installDirectory);
-  int check = CheckInstallDirectory();
+  RunResult check = CheckInstallDirectory();
   if (check != RunSucceeded) {
     if (check != RunFolderDeclined) ShowMessage(GetText(SectionMessages, check), MessageInformation);
     return ConsumeCommand(page);
   }
-  if (SpaceTooSmallWhileChecking(page) && !AskThenInform(Text::ShortOfSpaceQuestion.index, 0))
+  if (SpaceTooSmallWhileChecking(page) && !AskThenInform(Text::ShortOfSpaceQuestion, Text::None))
     return ConsumeCommand(page);
   g_engine.directoryAccepted = true;
   return PageBaseProc(page, WM_COMMAND, wParam, lParam);

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "engine/engine_state.h"
+#include "engine/run_actions.h"
 #include "engine/run_outcome.h"
 #include "engine/run_report.h"
 #include "package/format.h"
@@ -9,12 +10,12 @@
 #include "package/stream.h"
 #include "package/text_slots.h"
 #include "package/texts.h"
-#include "shell/actions.h"
 #include "state/run_result.h"
 #include "state/run_state.h"
 #include "state/wizard_state.h"
 #include "wizard/bar_focus.h"
 #include "wizard/page_base.h"
+#include "wizard/page_manager.h"
 #include "wizard/rich_text_markup.h"
 
 // The page's own texts (section 6).
@@ -68,7 +69,7 @@ static void ShowSuccess(HWND page) {
 
 // The reason of a failure: for damaged data the file, the message and the stream layer's code.
 static void FormatReason(char* reason) {
-  int code = g_engine.runResultCode;
+  RunResult code = g_engine.runResultCode;
   reason[0] = 0;
   if (code == RunInvalidData) {
     AppendText(reason, ReasonCapacity, g_run.errorFileName);
@@ -108,6 +109,7 @@ static void ShowFailure(HWND page) {
 
 static INT_PTR OnInitDialog(HWND page, WPARAM wParam, LPARAM lParam) {
   bool succeeded = SettleRunOutcome();
+  if (!succeeded) g_wizard.userCancelled = true;
   PageBaseProc(page, WM_INITDIALOG, wParam, lParam);
   SetupPage(page, ButtonMask::Next | ButtonMask::CancelWithoutAsking);
   RenderMarkup(Item(page, IdText3), "");
@@ -128,7 +130,7 @@ static INT_PTR OnCommand(HWND page, WPARAM wParam, LPARAM lParam) {
     case IdNext:
     case IdCancel:
       // Whichever way the page is left, the closing page follows.
-      g_wizard.wizardResult = ResultCancel;
+      SetWizardCommand(ResultCancel);
       return ConsumeCommand(page);
     case IdViewButton:
       if (HIWORD(wParam) == BN_CLICKED) RunActions(OnRequest, DocumentsOnly, 1);

@@ -7,6 +7,7 @@
 #include "wizard/button_bar.h"
 #include "wizard/colours.h"
 #include "wizard/control_factory.h"
+#include "wizard/layout_scale.h"
 #include "wizard/page_manager.h"
 #include "wizard/rich_text_markup.h"
 #include "wizard/rich_text_notify.h"
@@ -24,8 +25,8 @@ static void OnInitDialog(HWND page) {
   const ControlTemplate* controls =
       (const ControlTemplate*)((const uint8_t*)layoutPage + layoutPage->bodyControlOffset);
   CreateControls(page, layoutPage->bodyControlCount, controls, layoutPage->pageColour, layoutPage->editColour);
-  SetWindowPos(page, NULL, layoutPage->sideWidth, layoutPage->headerHeight, layout->frameWidth - layoutPage->sideWidth,
-               layout->frameHeight - layout->barHeight - layoutPage->headerHeight, SWP_NOZORDER);
+  PlaceScaled(page, layoutPage->sideWidth, layoutPage->headerHeight, layout->frameWidth,
+              layout->frameHeight - layout->barHeight);
 }
 
 // Static texts, buttons and dialogs take the page colour; edit boxes the edit colour.

@@ -1,7 +1,8 @@
 #include "wizard/page_image.h"
 
 #include "package/format.h"
-#include "wizard/packed_bitmap.h"
+#include "wizard/background_paint.h"
+#include "wizard/layout_scale.h"
 #include "wizard/palette.h"
 
 void FillSolidRect(HDC dc, int x, int y, int width, int height, COLORREF colour) {
@@ -22,23 +23,28 @@ static void EdgeColours(COLORREF pageColour, COLORREF* shadow, COLORREF* highlig
 }
 
 // Shadow on the top and left edges, highlight on the bottom and right: the image sits sunken.
+// Each edge is one pixel at 96 DPI.
 static void DrawSunkenFrame(HDC dc, const RECT* image, COLORREF shadow, COLORREF highlight) {
   int width = image->right - image->left, height = image->bottom - image->top;
-  FillSolidRect(dc, image->left, image->top, width - 1, 1, shadow);
-  FillSolidRect(dc, image->left, image->top, 1, height - 1, shadow);
-  FillSolidRect(dc, image->left, image->bottom - 1, width, 1, highlight);
-  FillSolidRect(dc, image->right - 1, image->top, 1, height, highlight);
+  int edge = ScaledLine(1);
+  FillSolidRect(dc, image->left, image->top, width - edge, edge, shadow);
+  FillSolidRect(dc, image->left, image->top, edge, height - edge, shadow);
+  FillSolidRect(dc, image->left, image->bottom - edge, width, edge, highlight);
+  FillSolidRect(dc, image->right - edge, image->top, edge, height, highlight);
 }
 
-// A separator 2 pixels wide is a vertical line (shadow left, highlight right); any other is a
-// horizontal one (shadow above, highlight below).
+// A separator 2 pixels wide (at 96 DPI) is a vertical line (shadow left, highlight right); any
+// other is a horizontal one (shadow above, highlight below). Its two halves are one pixel each at
+// 96 DPI, scaled edge by edge: the shadow ends where the highlight begins.
 static void DrawSeparator(HDC dc, const RECT* line, COLORREF shadow, COLORREF highlight) {
-  if (line->right == line->left + 2) {
-    FillSolidRect(dc, line->left, line->top, 1, line->bottom - line->top, shadow);
-    FillSolidRect(dc, line->right - 1, line->top, 1, line->bottom - line->top, highlight);
+  int shadowSize = ScaledLine(1), highlightSize = ScaledLine(2) - shadowSize;
+  int width = line->right - line->left, height = line->bottom - line->top;
+  if (width == ScaledLine(2)) {
+    FillSolidRect(dc, line->left, line->top, shadowSize, height, shadow);
+    FillSolidRect(dc, line->right - highlightSize, line->top, highlightSize, height, highlight);
   } else {
-    FillSolidRect(dc, line->left, line->top, line->right - line->left, 1, shadow);
-    FillSolidRect(dc, line->left, line->bottom - 1, line->right - line->left, 1, highlight);
+    FillSolidRect(dc, line->left, line->top, width, shadowSize, shadow);
+    FillSolidRect(dc, line->left, line->bottom - highlightSize, width, highlightSize, highlight);
   }
 }
 
@@ -50,7 +56,8 @@ void DrawPageImage(HDC dc, const BITMAPINFO* bitmap, const RECT* image, const RE
   if (image && bitmap) {
     if (bitmap->bmiHeader.biBitCount <= 8 && DisplayBitsPerPixel() <= 8)
       palette = SelectImagePalette(dc, bitmap, &previousPalette);
-    CopyPackedBitmap(dc, bitmap, image->left, image->top, bitmap->bmiHeader.biWidth, bitmap->bmiHeader.biHeight);
+    StretchPackedBitmap(dc, bitmap, image->left, image->top, Scaled(bitmap->bmiHeader.biWidth),
+                        Scaled(bitmap->bmiHeader.biHeight));
     if (framed) DrawSunkenFrame(dc, image, shadow, highlight);
   }
   if (separator) DrawSeparator(dc, separator, shadow, highlight);

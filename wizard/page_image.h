@@ -3,10 +3,10 @@
 #pragma once
 #include <windows.h>
 
-// Draws bitmap (a packed bitmap of the page image list) unscaled at image's top-left corner,
-// framed when framed is true; then the separator. Either rectangle may be null (nothing drawn
-// for it). pageColour is the page's background colour, or ColourNotGiven for the system's
-// button colours.
+// Draws bitmap (a packed bitmap of the page image list) at image's top-left corner, scaled to the
+// run's DPI, framed when framed is true; then the separator (a vertical one is ScaledLine(2)
+// wide). Either rectangle may be null (nothing drawn for it). pageColour is the page's background
+// colour, or ColourNotGiven for the system's button colours.
 void DrawPageImage(HDC dc, const BITMAPINFO* bitmap, const RECT* image, const RECT* separator, COLORREF pageColour,
                    bool framed);
 

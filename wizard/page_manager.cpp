@@ -11,6 +11,7 @@
 #include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
 #include "wizard/background_window.h"
+#include "wizard/button_bar.h"
 #include "wizard/link_registry.h"
 #include "wizard/page_procedures.h"
 #include "wizard/panes.h"
@@ -57,6 +58,33 @@ static int ClosingFrom(int index) {
   return WizardEnded;
 }
 
+void GoToPage(int kind) {
+  for (int i = 0; SequenceEntry(i) != PageSequenceEnd; i++) {
+    if (SequenceEntry(i) == kind) {
+      g_wizard.pageIndex = i - 1;
+      SetWizardCommand(ResultNext);
+      return;
+    }
+  }
+}
+
+void SetWizardCommand(int command) {
+  g_wizard.wizardResult = command;
+  if (command == ResultCancel && g_engine.runFlag) CancelRun();
+}
+
+// What follows a run that has come to its end, by the engine's report: a cancel that reached the
+// run is the user's (the engine's disk prompt asked them), and unless the page was cancelled
+// meanwhile the end page follows, which reports the outcome.
+static void FollowFinishedRun() {
+  if (g_engine.cancelledByUser) g_wizard.userCancelled = true;
+  if (g_package.previewMode || g_wizard.wizardResult == ResultCancel) return;
+  GoToPage(PageEnd);
+  // The passive mode's progress page is its only page: the run's end ends it, also when the
+  // sequence has no end page to go to, since nobody is there to close it.
+  if (g_run.passiveMode) SetWizardCommand(ResultNext);
+}
+
 // Moving from the page of kind left to the end page installs everything at once when the
 // package asks for no progress page; the end page then reports the outcome.
 static int AfterNext(int left) {
@@ -64,13 +92,15 @@ static int AfterNext(int left) {
   bool withoutProgressPage =
       (g_language.set->settings->moreSettingsFlags & MoreSettingsFlags::InstallWithoutProgressPage) != 0;
   if (index != WizardEnded && SequenceEntry(index) == PageEnd && left != PageProgress && withoutProgressPage &&
-      g_engine.runResultCode == RunSucceeded)
-    RunInstall();  // its move to the end page is the one made here
+      g_engine.runResultCode == RunSucceeded) {
+    RunInstall();
+    FollowFinishedRun();  // its move to the end page is the one made here
+  }
   return index;
 }
 
-// Where the page that ended with result leads. The page index may have been moved by the run
-// (GoToPage) while the page was shown, so it is read afresh.
+// Where the page that ended with result leads. The page index may have been moved by the run's
+// end (GoToPage) while the page was shown, so it is read afresh.
 static int FollowingIndex(int left, int result) {
   int current = g_wizard.pageIndex < 0 ? 0 : g_wizard.pageIndex;
   switch (result) {
@@ -84,9 +114,29 @@ static int FollowingIndex(int left, int result) {
   }
 }
 
-void RunWizard() {
+// The stream layer offers to handle messages every 4 KiB read. A few dozen times a second keep
+// the wizard's page responsive (its Cancel, its repainting) and the quiet run's hidden window
+// answering other runs; every 4 KiB would cost a large install a quarter of its speed.
+static const DWORD PumpIntervalMs = 25;
+static const DWORD NeverPumped = 0;
+static DWORD s_lastPump = NeverPumped;
+
+static void PumpNowAndThen() {
+  DWORD now = GetTickCount();
+  if (now - s_lastPump < PumpIntervalMs) return;
+  s_lastPump = now;
+  PumpMessages(false);
+}
+
+void SetWizardHooks() {
+  s_lastPump = NeverPumped;
   g_wizardHooks.pumpMessages = PumpMessages;
+  g_wizardHooks.pumpWhileReading = PumpNowAndThen;
   g_wizardHooks.messageOwner = WizardMessageOwner;
+  g_wizardHooks.holdInput = HoldButtonBar;
+}
+
+void RunWizard() {
   // The background is shown after the frame it owns; the frame must be above it (Wine otherwise
   // leaves it behind the background until it is activated).
   BringWindowToTop((HWND)g_wizard.wizardFrame);
@@ -127,7 +177,10 @@ int ShowPage(DLGPROC procedure) {
       RedrawWindow(page, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
       redrawn = true;
     }
-    if (InstallNextEntry() == 0) FinishRun();
+    if (InstallNextEntry() == 0) {
+      FinishRun();
+      FollowFinishedRun();
+    }
   }
   DestroyWindow(page);
   return g_wizard.wizardResult;
@@ -147,7 +200,7 @@ void PumpMessages(bool wait) {
   MSG message;
   while (wait || PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE)) {
     if (!GetMessageA(&message, NULL, 0, 0)) {
-      g_wizard.wizardResult = ResultCancel;
+      SetWizardCommand(ResultCancel);
       wait = false;
     } else {
       if (!OfferToDialogs(&message)) {
@@ -165,14 +218,5 @@ void DispatchUntilQuit() {
   while (GetMessageA(&message, NULL, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
-  }
-}
-
-void DestroyChildren(HWND window) {
-  HWND child = GetWindow(window, GW_CHILD);
-  while (child) {
-    HWND next = GetWindow(child, GW_HWNDNEXT);
-    DestroyWindow(child);
-    child = next;
   }
 }

@@ -8,6 +8,7 @@
 #include "state/wizard_state.h"
 #include "wizard/colours.h"
 #include "wizard/control_factory.h"
+#include "wizard/layout_scale.h"
 #include "wizard/page_image.h"
 #include "wizard/page_manager.h"
 #include "wizard/rich_text_markup.h"
@@ -27,16 +28,27 @@ static void RenderHeaderTitle(HWND pane, const char* title) {
   RenderMarkup(GetDlgItem(pane, IdPageTitle), text);
 }
 
-// Places and shows a pane at its size, or hides it when the size is 0.
-static void PlacePane(HWND pane, int size, int x, int width, int height) {
+// Places and shows a pane from (left, 0) to (right, bottom) of the frame, or hides it when its
+// size is 0.
+static void PlacePane(HWND pane, int size, int left, int right, int bottom) {
   if (size == 0) {
     ShowWindow(pane, SW_HIDE);
     return;
   }
-  SetWindowPos(pane, NULL, x, 0, width, height, SWP_NOZORDER);
+  PlaceScaled(pane, left, 0, right, bottom);
   ShowWindow(pane, SW_SHOW);
   UpdateWindow(pane);
   InvalidateRect(pane, NULL, TRUE);  // painted anew, background included: colours and images change
+}
+
+// The header's controls of the page before go; the new page's are made from its template.
+static void DestroyChildren(HWND window) {
+  HWND child = GetWindow(window, GW_CHILD);
+  while (child) {
+    HWND next = GetWindow(child, GW_HWNDNEXT);
+    DestroyWindow(child);
+    child = next;
+  }
 }
 
 static void FillHeaderPane(HWND pane, const PageTemplate* page) {
@@ -62,7 +74,7 @@ void ShowPanes(const PageTemplate* page) {
       g_wizard.headerBrush = CreateColourBrush(page->headerColour, COLOR_BTNFACE);
       FillHeaderPane(header, page);
     }
-    PlacePane(header, page->headerHeight, page->sideWidth, layout->frameWidth - page->sideWidth, page->headerHeight);
+    PlacePane(header, page->headerHeight, page->sideWidth, layout->frameWidth, page->headerHeight);
   }
   if (side) {
     if (page->sideWidth != 0) g_wizard.sideBrush = CreateColourBrush(page->sideColour, COLOR_BTNFACE);
@@ -107,12 +119,12 @@ static void OnPaint(HWND pane, bool header) {
     GetClientRect(pane, &client);
     separator = client;
     if (header)
-      separator.top = client.bottom - 2;
+      separator.top = client.bottom - ScaledLine(2);
     else
-      separator.left = client.right - 2;
+      separator.left = client.right - ScaledLine(2);
     const BITMAPINFO* image = PageImage(header ? page->headerImage : page->sideImage);
     if (image) {
-      int width = image->bmiHeader.biWidth, height = image->bmiHeader.biHeight;
+      int width = Scaled(image->bmiHeader.biWidth), height = Scaled(image->bmiHeader.biHeight);
       imageRect = header ? HeaderImageRect(client, width, height, flags) : SideImageRect(client, width, height, flags);
     }
     bool line = (flags & (header ? PageFlags::HeaderSeparator : PageFlags::SideSeparator)) != 0;

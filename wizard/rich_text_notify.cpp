@@ -3,8 +3,8 @@
 #include <richedit.h>
 
 #include "common/text.h"
-#include "engine/path_macros.h"
-#include "shell/actions.h"
+#include "places/path_macros.h"
+#include "shell/documents.h"
 #include "wizard/link_registry.h"
 
 namespace {

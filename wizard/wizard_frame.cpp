@@ -1,13 +1,12 @@
 #include "wizard/wizard_frame.h"
 
-#include <string.h>
-
 #include "package/store.h"
 #include "resources/resource_ids.h"
 #include "state/run_state.h"
 #include "state/wizard_state.h"
 #include "wizard/background_window.h"
 #include "wizard/button_bar.h"
+#include "wizard/layout_scale.h"
 #include "wizard/panes.h"
 #include "wizard/rich_text_notify.h"
 
@@ -22,11 +21,11 @@ static int CentredStart(int centre, int outer, int available) {
 
 static void PlaceFrame(HWND frame, const LayoutRecord* layout) {
   if (!(layout->flags & LayoutFlags::FullScreen)) {
-    SetWindowPos(frame, NULL, 0, 0, layout->frameWidth, layout->frameHeight, SWP_NOZORDER);
+    PlaceScaled(frame, 0, 0, layout->frameWidth, layout->frameHeight);
     return;
   }
-  RECT outer = {0, 0, layout->frameWidth, layout->frameHeight};
-  AdjustWindowRectEx(&outer, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, FALSE, 0);
+  RECT outer = {0, 0, Scaled(layout->frameWidth), Scaled(layout->frameHeight)};
+  AdjustWindowRectEx(&outer, FullScreenFrameStyle, FALSE, 0);
   int width = outer.right - outer.left;
   int height = outer.bottom - outer.top;
   RECT background = {};
@@ -36,19 +35,12 @@ static void PlaceFrame(HWND frame, const LayoutRecord* layout) {
   SetWindowPos(frame, NULL, x, y, width, height, SWP_NOZORDER);
 }
 
-static void CreateFrameFont(const LayoutRecord* layout) {
-  LOGFONTA font;
-  static_assert(sizeof font == sizeof layout->frameFont, "the stored font is a LOGFONTA");
-  memcpy(&font, &layout->frameFont, sizeof font);
-  g_wizard.frameFont = CreateFontIndirectA(&font);
-}
-
 static void OnInitDialog(HWND frame) {
   const LayoutRecord* layout = g_package.layout;
   HINSTANCE instance = (HINSTANCE)g_run.instance;
   g_wizard.wizardFrame = frame;
   PlaceFrame(frame, layout);
-  CreateFrameFont(layout);
+  g_wizard.frameFont = CreateScaledFont(&layout->frameFont);
   CreateDialogParamA(instance, MAKEINTRESOURCEA(TemplatePane), frame, HeaderPaneProc, 0);
   CreateDialogParamA(instance, MAKEINTRESOURCEA(TemplatePane), frame, SidePaneProc, 0);
   CreateDialogParamA(instance, MAKEINTRESOURCEA(TemplateChildDialog), frame, ButtonBarProc, 0);

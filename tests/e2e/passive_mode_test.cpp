@@ -116,6 +116,9 @@ TEST(PassiveMode, CancelYesStopsTheRun) {
   Window frame = WindowedProgram(ui);
   ASSERT_NE(frame, 0u) << "no program window";
   ASSERT_NE(ui.WaitForChild(frame, IdProgressBar), 0u);
+  // The progress page shows before the first file is placed: Cancel waits for one, so that the
+  // run has placed something to keep.
+  ASSERT_TRUE(PollUntil([&] { return FileExistsOnHost(ToUnixPath(dir + "\\App\\first.txt")); }));
   ui.Click(ui.WaitForChild(frame, IdCancel));
   Window box = MessageBoxOfRun(ui);
   ASSERT_NE(box, 0u) << "Cancel asked nothing";

@@ -353,7 +353,9 @@ TEST_F(SignedInstaller, AContinuationAfterTheRestartRunsFromAnUnsignedCopy) {
   EXPECT_TRUE(PollUntil([&] { return ReadText(marker) == "after restart"; }, 30)) << ReadText(marker);
 }
 
-TEST_F(SignedInstaller, ASignedUninstallerImageLosesItsSignatureWhenInstalled) {
+// The builder writes the vendor's identity into the uninstaller image, and the installation
+// appends its records to it: a signature on that image could never hold, so the builder says so.
+TEST_F(SignedInstaller, ASignedUninstallerImageIsRefusedByTheBuilder) {
   std::string output;
   std::string image = signer_.Folder() + "/uninstall-signed.exe";
   ASSERT_TRUE(signer_.Sign(UninstallerImage(), image, &output)) << output;
@@ -361,23 +363,14 @@ TEST_F(SignedInstaller, ASignedUninstallerImageLosesItsSignatureWhenInstalled) {
   nlohmann::json manifest = {
       {"product", "Signed Uninstaller"},
       {"backgrounds", nlohmann::json::array()},
-      {"settings", {{"flags", {"CreateUninstallEntry"}}}},
       {"uninstallerImage", image},
       {"files", {{{"uninstaller", true}, {"name", "uninstall.exe"}}, {{"text", "kept"}, {"name", "a.txt"}}}},
   };
-  std::string dir = FreshFolder("signed_uninstaller"), app = dir + "\\app";
-  RunResult run = InstallQuietly(dir, "setup.exe", PackageOf(manifest), app);
-  ASSERT_TRUE(run.finished) << run.output;
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  // The installation appended its records after the certificate table.
-  Bytes installed = ReadBytes(ToUnixPath(app + "\\uninstall.exe"));
-  Bytes signedImage = ReadBytes(image);
-  ASSERT_GT(installed.size(), signedImage.size());
-  EXPECT_TRUE(Bytes(installed.begin(), installed.begin() + signedImage.size()) == signedImage);
-  EXPECT_FALSE(signer_.Verify(ToUnixPath(app + "\\uninstall.exe"), &output)) << output;
-  RunResult removal = RunUninstaller(app + "\\uninstall.exe", "/Q", dir);
-  EXPECT_EQ(removal.exitCode, 0) << removal.output;
-  EXPECT_TRUE(GoneSoon(app)) << removal.output;
+  BuiltPackage built;
+  std::string error;
+  EXPECT_FALSE(BuildPackage(manifest, ".", &built, &error));
+  EXPECT_NE(error.find("uninstall-signed.exe"), std::string::npos) << error;
+  EXPECT_NE(error.find("signed"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // while the process starts, before any code of the program runs (Windows' user32 does not).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
 
 #include "harness/packages.h"
@@ -18,8 +20,10 @@ TEST(StartupPlantedLibraries, CopiesBesideTheProgramAreNeverLoaded) {
   std::string planted = HelperProgram("planted_library");
   planted.replace(planted.size() - 4, 4, ".dll");
   for (const char* name : names) ASSERT_TRUE(CopyIntoPrefix(planted, dir + "\\" + name));
-  std::vector<std::string> preferPlanted = {
-      "WINEDLLOVERRIDES=winemenubuilder.exe=d;uxtheme,riched20,riched32,oleaut32=n,b"};
+  // Added to the overrides of the scripts' environment (scripts/wine-env), which stay.
+  const char* overrides = getenv("WINEDLLOVERRIDES");
+  std::vector<std::string> preferPlanted = {std::string("WINEDLLOVERRIDES=") + (overrides ? overrides : "") +
+                                            ";uxtheme,riched20,riched32,oleaut32=n,b"};
 
   // The control: a bare-name load from the same folder takes the planted copy.
   ASSERT_TRUE(CopyIntoPrefix(HelperProgram("load_library"), dir + "\\load_library.exe"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/uninstaller_support.h"
+#include "tools/builder/program_identity.h"
 #include "uninstaller/uninstall_data.h"
 
 using namespace e2e;
@@ -47,7 +48,14 @@ Installed InstallSmall(const std::string& folder, const std::string& name) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   in.bytes = ReadBytes(ToUnixPath(in.uninstaller));
   in.program = ProgramImageLength(in.bytes.data(), (uint32_t)in.bytes.size());
-  EXPECT_EQ(in.program, ReadBytes(UninstallerImage()).size());
+  // The program is the image the package carries: ours with the product's identity written in.
+  ProgramIdentity identity;
+  Bytes image;
+  std::string error;
+  EXPECT_TRUE(ReadProgramIdentity(SmallProduct(name), "", &identity, &error) &&
+              WriteProgramIdentity(ReadBytes(UninstallerImage()), identity, &image, &error))
+      << error;
+  EXPECT_EQ(in.program, image.size());
   return in;
 }
 

@@ -17,39 +17,6 @@ const char SharedDlls[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\S
 const char NtFonts[] = "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 const char UninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-void Put16(Bytes* b, uint16_t v) {
-  b->push_back((uint8_t)(v >> 8));
-  b->push_back((uint8_t)v);
-}
-void Put32(Bytes* b, uint32_t v) {
-  Put16(b, (uint16_t)(v >> 16));
-  Put16(b, (uint16_t)v);
-}
-
-// A TrueType file of one table, "name", holding a Macintosh full name: what the installer reads
-// to name the font's registry value.
-Bytes FontFile(const std::string& fullName) {
-  Bytes f;
-  Put32(&f, 0x00010000);
-  Put16(&f, 1);
-  Put16(&f, 16);
-  Put16(&f, 0);
-  Put16(&f, 0);
-  f.insert(f.end(), {'n', 'a', 'm', 'e'});
-  Put32(&f, 0);
-  Put32(&f, 28);                           // the name table's offset
-  Put32(&f, 18 + (uint32_t)fullName.size());
-  Put16(&f, 0);                            // format
-  Put16(&f, 1);                            // one record
-  Put16(&f, 18);                           // strings after the header and the record
-  for (uint16_t v : {1, 0, 0, 4}) Put16(&f, v);
-  Put16(&f, (uint16_t)fullName.size());
-  Put16(&f, 0);
-  f.insert(f.end(), fullName.begin(), fullName.end());
-  return f;
-}
-
-
 bool KeyExists(const std::string& key) { return RunReg("query " + Quoted(key)); }
 
 // The package that uses every record kind (relative file names count from host folder files).

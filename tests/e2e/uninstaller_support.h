@@ -1,6 +1,7 @@
 // What the uninstaller's end-to-end tests share: installing a package quietly with the real
-// uninstaller inside, running that uninstaller, and snapshots of the prefix (files under drive_c,
-// HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER) to compare before and after.
+// uninstaller inside, running that uninstaller, a font file to register, and snapshots of the
+// prefix (files under drive_c, HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER) to compare before and
+// after.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -59,6 +60,38 @@ inline RunResult RunUninstaller(const std::string& uninstaller, const std::strin
 // The uninstaller's own copy deletes it after the run: polled, never waited for by time.
 inline bool GoneSoon(const std::string& windowsPath) {
   return PollUntil([&] { return !FileExistsOnHost(ToUnixPath(windowsPath)); }, 30);
+}
+
+inline void Put16(Bytes* b, uint16_t v) {
+  b->push_back((uint8_t)(v >> 8));
+  b->push_back((uint8_t)v);
+}
+inline void Put32(Bytes* b, uint32_t v) {
+  Put16(b, (uint16_t)(v >> 16));
+  Put16(b, (uint16_t)v);
+}
+
+// A TrueType file of one table, "name", holding a Macintosh full name: what the installer reads
+// to name the font's registry value.
+inline Bytes FontFile(const std::string& fullName) {
+  Bytes f;
+  Put32(&f, 0x00010000);
+  Put16(&f, 1);
+  Put16(&f, 16);
+  Put16(&f, 0);
+  Put16(&f, 0);
+  f.insert(f.end(), {'n', 'a', 'm', 'e'});
+  Put32(&f, 0);
+  Put32(&f, 28);                           // the name table's offset
+  Put32(&f, 18 + (uint32_t)fullName.size());
+  Put16(&f, 0);                            // format
+  Put16(&f, 1);                            // one record
+  Put16(&f, 18);                           // strings after the header and the record
+  for (uint16_t v : {1, 0, 0, 4}) Put16(&f, v);
+  Put16(&f, (uint16_t)fullName.size());
+  Put16(&f, 0);
+  f.insert(f.end(), fullName.begin(), fullName.end());
+  return f;
 }
 
 struct PrefixSnapshot {

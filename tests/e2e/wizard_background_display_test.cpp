@@ -1,7 +1,7 @@
 // The background on real displays: the Windows tests that read the painted screen back (and the
 // paint tests whose method depends on the display) run under Xvfb at 24 and at 8 bits per
 // pixel, in a prefix of their own that draws on X instead of the null driver. Their screenshots
-// become PNG files in the build's test-artifacts folder.
+// become PNG files in the tests' artefacts folder (ArtefactPath).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "harness/display.h"
+#include "harness/ui_driver.h"
 #include "harness/wine.h"
 
 using namespace e2e;
@@ -17,12 +18,6 @@ using namespace e2e;
 namespace {
 
 const char* DisplayTests = "DisplayFixture.*:PaintFixture.*:DibPalette.*:BackgroundImage.*:BackgroundTitle.*:PageImage.*";
-
-std::string ArtifactsFolder() {
-  std::string folder = std::filesystem::absolute(WinBuild() + "/../test-artifacts");
-  std::filesystem::create_directories(folder);
-  return folder;
-}
 
 }  // namespace
 
@@ -48,7 +43,7 @@ TEST(WizardBackgroundDisplay, PaintsOnDisplaysOf24And8Bits) {
 
     std::string bmp = ToUnixPath(shots + "\\background.bmp");
     ASSERT_TRUE(FileExistsOnHost(bmp)) << "no screenshot at " << depth << " bits";
-    std::string png = ArtifactsFolder() + "/background-" + std::to_string(depth) + "bit.png";
+    std::string png = ArtefactPath("background-" + std::to_string(depth) + "bit.png");
     EXPECT_EQ(std::system(("convert '" + bmp + "' '" + png + "'").c_str()), 0);
   }
 }

@@ -92,7 +92,8 @@ class EndPageRun : public ::testing::Test {
  protected:
   const std::string& Texts(int section, int index) { return texts_.sections[section][index]; }
 
-  // Starts setup.exe of dir with arguments and waits for the wizard's welcome page, in front.
+  // Starts setup.exe of dir with arguments and waits for the wizard's welcome page, in front (its
+  // failures are fatal to the test: ASSERT_NO_FATAL_FAILURE).
   void Start(const std::string& dir, const std::string& arguments) {
     ASSERT_TRUE(session_.ok()) << session_.error();
     ASSERT_TRUE(ui_.ok());
@@ -171,7 +172,7 @@ TEST_F(EndPageRun, DamagedFileDataShowsTheFileAndTheReason) {
     }
     ASSERT_TRUE(WriteSetupFile(dir + "\\setup.exe", package));
 
-    Start(dir, "");
+    ASSERT_NO_FATAL_FAILURE(Start(dir, ""));
     BeginInstalling();
     if (!c.question.empty()) EXPECT_EQ(Answer("No"), c.question);
     ASSERT_TRUE(WaitForPage(Texts(6, 0))) << "the run did not reach the end page";
@@ -223,7 +224,7 @@ TEST_F(EndPageRun, CancelledDiskPromptShowsTheCancelledMessageAlone) {
     ASSERT_FALSE(built.volumes.empty());
     ASSERT_TRUE(WriteSetupFile(dir + "\\setup.exe", built.package));  // and no setup.D01 beside it
 
-    Start(dir, c.arguments);
+    ASSERT_NO_FATAL_FAILURE(Start(dir, c.arguments));
     BeginInstalling();
     std::string prompt = Texts(7, 28);
     prompt.replace(prompt.find("%d"), 2, "2");
@@ -260,7 +261,7 @@ TEST_F(EndPageRun, CancelKeysOnTheProgressPageAndTheViewKeyOnTheEndPage) {
   nlohmann::json readme = {{"text", "read me"}, {"name", "readme.tve"}, {"flags", {"OnRequest", "OpenAsDocument"}}};
   ASSERT_TRUE(WriteSetupFile(dir + "\\setup.exe", PackageOf(Manifest(app, LongRunFiles(readme)))));
 
-  Start(dir, "");
+  ASSERT_NO_FATAL_FAILURE(Start(dir, ""));
   ASSERT_EQ(BeginInstalling(), Texts(5, 0)) << "the run was over before a key could meet it";
   EXPECT_EQ(ui_.Text(Item(IdCancel)), Texts(8, 5));
   ASSERT_TRUE(ui_.Key("escape"));
@@ -286,7 +287,7 @@ TEST_F(EndPageRun, CancelKeysOnTheProgressPageAndTheViewKeyOnTheEndPage) {
   // Yes stops the run: the information after it, then the closing page; the run ends cancelled.
   std::string stopped = FreshFolder("end_page_keys_cancel");
   ASSERT_TRUE(WriteSetupFile(stopped + "\\setup.exe", PackageOf(Manifest(stopped + "\\app", LongRunFiles(readme)))));
-  Start(stopped, "");
+  ASSERT_NO_FATAL_FAILURE(Start(stopped, ""));
   ASSERT_EQ(BeginInstalling(), Texts(5, 0)) << "the run was over before a key could meet it";
   ASSERT_TRUE(ui_.Key("escape"));
   EXPECT_EQ(Answer("Yes"), Texts(7, 13));

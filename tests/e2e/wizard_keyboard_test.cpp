@@ -32,7 +32,9 @@ std::string ClosingMessage() {
   return message;
 }
 
-// The demo's wizard in a display session of its own, its frame and bar buttons found.
+// The demo's wizard in a display session of its own, its frame and bar buttons found. Begin's
+// failures are fatal to the test (ASSERT_NO_FATAL_FAILURE): without the demo's texts what follows
+// would read past them.
 class WizardKeys : public ::testing::Test {
  protected:
   void Begin(const std::string& folder, const std::string& arguments) {
@@ -76,7 +78,7 @@ class WizardKeys : public ::testing::Test {
 };
 
 TEST_F(WizardKeys, FocusTabEnterEscapeAndAccelerators) {
-  Begin("wizard_keys", "");
+  ASSERT_NO_FATAL_FAILURE(Begin("wizard_keys", ""));
   // Welcome: the focus on Next; Tab goes round the enabled buttons (Back is disabled).
   EXPECT_EQ(PageName(ui_, frame_), Texts(0, 2));
   for (int k = 0; k < 4; k++) EXPECT_EQ(ui_.Text(Page(IdText0 + k)), Texts(0, k + 2)) << "welcome text " << k;
@@ -151,7 +153,7 @@ TEST_F(WizardKeys, FocusTabEnterEscapeAndAccelerators) {
 }
 
 TEST_F(WizardKeys, RefusedLicenceLeavesWith1602AndInstallsNothing) {
-  Begin("wizard_licence_refused", "/E");
+  ASSERT_NO_FATAL_FAILURE(Begin("wizard_licence_refused", "/E"));
   EXPECT_EQ(NextPage(ui_, frame_, [&] { ui_.Click(next_); }), Texts(2, 0));
   // Next stays disabled, whatever presses it, until the agree choice is taken.
   EXPECT_FALSE(ui_.Enabled(next_));

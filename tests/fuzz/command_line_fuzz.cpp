@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text[size] = 0;
   size_t length = strlen(text);
 
-  g_run = RunState{};
-  g_run.launchSwitch = true;
+  ResetRunState();
   g_run.sourcePath = NewBuffer(PathCapacity);
   g_run.quietInstallDir = NewBuffer(PathCapacity);
   g_run.logPath = NewBuffer(PathCapacity);
@@ -52,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   free(g_run.sourcePath);
   free(g_run.quietInstallDir);
   free(g_run.logPath);
-  g_run = RunState{};
+  ResetRunState();
 
   uint32_t capacity = 1 + (size ? data[0] % 16 : 0);
   char* value = NewBuffer(capacity);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "uninstaller/record_rules.h"
+#include "uninstaller/registry_rules.h"
 #include "uninstaller/uninstall_data.h"
 
 static volatile uint32_t g_sink;
@@ -14,7 +15,8 @@ static void Consume(CountedText text) {
 }
 
 static void WalkGroup(const UninstallData& data, const UninstallGroupIndex& group) {
-  char path[260], folder[260], key[520];
+  char path[260], folder[260];
+  KeyCheck key;
   RecordReader files = FileRecordsOf(data, group);
   UninstallFileItem item;
   while (ReadFileItem(&files, &item)) {
@@ -27,14 +29,11 @@ static void WalkGroup(const UninstallData& data, const UninstallGroupIndex& grou
   while (ReadShortcutItem(&shortcuts, &link))
     g_sink += (uint32_t)ResolveShortcutRecord(path, folder, sizeof path, link) + (uint32_t)strlen(folder);
   uint32_t at = group.blockStart;
-  ChunkHeader header;
-  const uint8_t* payload;
-  while (NextBlockChunk(data, group, &at, &header, &payload)) {
-    if (header.id != UninstallRegistryKeys) continue;
-    RecordReader keys = RegistryKeysOf(payload, header.size);
+  RecordReader keys;
+  while (NextRegistryKeys(data, group, &at, &keys)) {
     UninstallRegistryKey registryKey;
     while (ReadRegistryKey(&keys, &registryKey))
-      g_sink += (uint32_t)CheckRegistryKey(registryKey.root, registryKey.path, key, sizeof key);
+      g_sink += (uint32_t)CheckRegistryKey(registryKey.root, registryKey.path, nullptr, &key);
   }
   const UninstallProduct& product = group.product;
   CountedText fields[] = {product.displayName, product.dirRegKey,     product.dirRegValue,

@@ -16,6 +16,7 @@
 #include "common/checksum.h"
 #include "tests/host/scratch_dir.h"
 #include "tools/builder/builder.h"
+#include "windows_build.h"
 
 using nlohmann::json;
 
@@ -457,18 +458,6 @@ TEST(BuilderPackage, VolumesSplitTheDataStreamAtTheGivenSize) {
   Bytes content = Unpack(&stream[entries[0].fixed.dataOffset + 1], entries[0].fixed.storedLength - 1,
                          stream[entries[0].fixed.dataOffset], entries[0].fixed.size);
   EXPECT_EQ(std::string(content.begin(), content.end()), big);
-}
-
-// The Windows tree: TOVIK_WIN_BUILD, else the one beside the host tree that holds this program
-// (build/host/tests/host/host_tests -> build/win).
-std::string WindowsBuild() {
-  if (const char* named = getenv("TOVIK_WIN_BUILD")) return named;
-  char self[4096];
-  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return "";
-  std::string path(self, (size_t)length);
-  for (int up = 0; up < 4; ++up) path = path.substr(0, path.find_last_of('/'));
-  return path + "/win";
 }
 
 TEST(BuilderPackage, VersionBlockReadFromAProgramsVersionResource) {

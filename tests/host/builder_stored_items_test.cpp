@@ -61,10 +61,10 @@ class BuilderStoredItems : public PackageTest {
   UnpackedEntry Unpack(const FileEntry& e) {
     UnpackedEntry out;
     EXPECT_TRUE(OpenDataStream());
-    EXPECT_EQ(SeekToEntryData(e.dataOffset), 0);
+    EXPECT_EQ(SeekToEntryData(e.dataOffset), SeekDone);
     out.item.resize(e.storedLength);
     EXPECT_EQ(ReadStream(&g_stream.data.handle, out.item.data(), e.storedLength), 0);
-    EXPECT_EQ(SeekToEntryData(e.dataOffset), 0);
+    EXPECT_EQ(SeekToEntryData(e.dataOffset), SeekDone);
     FileHandle file = CreateNewFile(PathOf("out").c_str());
     out.result = UnpackToFile(file, &g_stream.data.handle, e.storedLength, nullptr, &out.checksum);
     CloseFile(file);

@@ -638,12 +638,12 @@ TEST_F(LoaderTest, MessagesAskAndInform) {
     return answer;
   };
   answer = AnswerNo;
-  EXPECT_FALSE(AskThenInform(13, 15));
+  EXPECT_FALSE(AskThenInform(Text::CancelInstallQuestion, Text::NotCompleted));
   answer = AnswerYes;
-  EXPECT_TRUE(AskThenInform(13, 15));
-  EXPECT_TRUE(AskThenInform(14, 15));  // an empty question counts as Yes
-  EXPECT_TRUE(AskThenInform(14, 0));
-  EXPECT_TRUE(AskThenInform(14, 20));  // (7, 20) is not empty in the English texts
+  EXPECT_TRUE(AskThenInform(Text::CancelInstallQuestion, Text::NotCompleted));
+  EXPECT_TRUE(AskThenInform(Text::CancelWizardQuestion, Text::NotCompleted));  // an empty question counts as Yes
+  EXPECT_TRUE(AskThenInform(Text::CancelWizardQuestion, Text::None));
+  EXPECT_TRUE(AskThenInform(Text::CancelWizardQuestion, TextSlot{SectionMessages, 20}));  // not empty in the English texts
   std::vector<std::string> expected = {
       "(nil)|Cancel?|Small Install Program|24", "(nil)|Cancel?|Small Install Program|24",
       "(nil)|Cancelled.|Small Install Program|40", "(nil)|Cancelled.|Small Install Program|40",

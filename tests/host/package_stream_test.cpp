@@ -165,7 +165,7 @@ TEST_F(StreamTest, MemoryCapacityAgainstTheDeclaredSize) {
 TEST_F(StreamTest, PendingMessagesAreHandledEvery4096BytesRead) {
   static int pumped;
   pumped = 0;
-  g_stream.pumpMessages = [] { ++pumped; };
+  g_wizardHooks.pumpWhileReading = [] { ++pumped; };
   Bytes data = SampleData(100000);
   WriteBytes(PathOf("plain"), data);
   FileHandle in = OpenForReading(PathOf("plain").c_str());
@@ -204,8 +204,8 @@ class VolumeTest : public StreamTest {
   }
   int UnpackEntry(uint32_t dataOffset, uint32_t storedLength, Bytes* output, uint32_t* checksum) {
     EXPECT_TRUE(OpenDataStream());
-    int seek = SeekToEntryData(dataOffset);
-    if (seek != 0) return 100 + seek;
+    SeekResult seek = SeekToEntryData(dataOffset);
+    if (seek != SeekDone) return 100 + seek;
     FileHandle out = CreateNewFile(PathOf("out").c_str());
     int result = UnpackToFile(out, &g_stream.data.handle, storedLength, nullptr, checksum);
     CloseFile(out);
@@ -286,7 +286,7 @@ TEST_F(VolumeTest, TheDiskPromptRetriesOrGivesUp) {
   EXPECT_TRUE(asked.empty());
 
   g_run.tempCopyMode = true;
-  EXPECT_EQ(UnpackEntry(50, (uint32_t)item.size(), &written, &checksum), 115);
+  EXPECT_EQ(UnpackEntry(50, (uint32_t)item.size(), &written, &checksum), 100 + SeekGivenUp);
   EXPECT_EQ(asked, std::vector<int>{2});  // volume 1 is on disk 2
 
   // The user inserts the disk and says OK.

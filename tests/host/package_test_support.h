@@ -15,6 +15,7 @@
 #include "package/texts.h"
 #include "package/volumes.h"
 #include "state/run_state.h"
+#include "state/wizard_hooks.h"
 #include "state/wizard_state.h"
 
 typedef std::vector<uint8_t> Bytes;
@@ -34,6 +35,7 @@ class PackageTest : public testing::Test {
     g_run.screenWidth = 1024;
     g_run.screenHeight = 768;
     ResetWizardState();
+    ResetWizardHooks();
     FreePackage();
     CloseDataStream();
     ResetStreamState();
@@ -44,6 +46,7 @@ class PackageTest : public testing::Test {
     folder_ = name.data();
   }
   void TearDown() override {
+    ResetWizardHooks();
     CloseDataStream();
     FreePackage();
     std::string command = "rm -rf '" + folder_ + "'";

@@ -147,6 +147,18 @@ TEST(UninstallerBuilder, EveryLanguageSetsBlockCarriesItsProduct) {
   EXPECT_EQ(Str(ProductText(products[1], TextRemoved)), DefaultUninstallerTexts[TextRemoved]);
 }
 
+TEST(UninstallerBuilder, ShortcutNamesAreLinks) {
+  for (const char* name : {"A.lnk", "B.PIF", "Site.url"}) {
+    json manifest = {{"product", "Links"},
+                     {"backgrounds", json::array()},
+                     {"files",
+                      {{{"text", "a"}, {"name", "a.txt"}, {"menuShortcutName", name}, {"desktopShortcutName", name}}}}};
+    BuiltPackage built;
+    std::string error;
+    EXPECT_TRUE(BuildPackage(manifest, ".", &built, &error)) << name << ": " << error;
+  }
+}
+
 TEST(UninstallerBuilder, RefusesWhatTheUninstallerCouldNotRead) {
   const struct {
     const char* label;
@@ -162,6 +174,11 @@ TEST(UninstallerBuilder, RefusesWhatTheUninstallerCouldNotRead) {
       {"an uninstaller entry whose data looks like uninstall data",
        {{"files", {{{"uninstaller", true}, {"name", "u.exe"}, {"text", std::string("ab\x35\x12\0\0cd", 8)}}}}},
        "files[0]"},
+      {"a menu shortcut that is no link", {{"files", {{{"text", "a"}, {"name", "a.txt"}, {"menuShortcutName", "A"}}}}},
+       "files[0].menuShortcutName: \"A\" is no link's name"},
+      {"a desktop shortcut that is no link",
+       {{"files", {{{"text", "a"}, {"name", "a.txt"}, {"desktopShortcutName", "A.lnk.exe"}}}}},
+       "files[0].desktopShortcutName"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -1,9 +1,5 @@
 // The uninstaller's reader of its own data: the program image's length from the PE headers, the
 // groups after it, and the refusal of every damaged or truncated form.
-#include <stdlib.h>
-#include <sys/stat.h>
-
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -349,16 +345,4 @@ TEST(UninstallerData, ProgramLengthOfDamagedHeaders) {
     EXPECT_EQ(ProgramImageLength(damaged.data(), (uint32_t)damaged.size()), 0u);
   }
   EXPECT_EQ(ProgramImageLength((const uint8_t*)"MZ", 2), 0u);
-}
-
-// Seeds for the fuzzer of the reader, in its corpus folder of the build tree.
-TEST(UninstallerData, FuzzSeedsWrittenIntoTheBuildTree) {
-  const char* build = getenv("TOVIK_BUILD");
-  if (!build) GTEST_SKIP() << "TOVIK_BUILD names no build folder";
-  std::string corpus = std::string(build) + "/fuzz-corpus";
-  mkdir(corpus.c_str(), 0755);
-  corpus += "/uninstall_data_fuzz";
-  mkdir(corpus.c_str(), 0755);
-  Bytes file = TwoGroups();
-  std::ofstream(corpus + "/two_groups", std::ios::binary).write((const char*)file.data(), (std::streamsize)file.size());
 }

@@ -1,11 +1,12 @@
 // What a record may name: paths relative to the uninstaller's folder or full, never with a device
-// prefix, a "." or ".." component, a separator or ":" inside a name, a trailing dot or space, or a
-// root itself; registry keys only under the four roots, of two components at least, never one of
-// the system's own keys as a whole.
+// prefix, a "." or ".." component, a separator or ":" inside a name, a trailing dot or space, a
+// root itself or an administrative share; shortcuts that are links; the remembered folder's INI
+// file as the installer expanded it.
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "common/share_alias.h"
 #include "uninstaller/record_rules.h"
 
 namespace {
@@ -29,6 +30,7 @@ TEST(UninstallerRecordRules, FileRecords) {
       {"C:", "boot.ini", RuleOk, "C:\\boot.ini"},
       {"d:/tools", "t.exe", RuleOk, "d:\\tools\\t.exe"},
       {"\\\\server\\share\\app", "a.dll", RuleOk, "\\\\server\\share\\app\\a.dll"},
+      {"\\\\server\\D$share\\app", "a.dll", RuleOk, "\\\\server\\D$share\\app\\a.dll"},
       {".\\..\\other", "a", RuleDotComponent, nullptr},
       {".\\data\\..\\..", "a", RuleDotComponent, nullptr},
       {"C:\\Apps\\..\\Windows", "a", RuleDotComponent, nullptr},
@@ -37,6 +39,7 @@ TEST(UninstallerRecordRules, FileRecords) {
       {"\\\\?\\C:\\Apps", "a", RuleDevicePrefix, nullptr},
       {"\\\\.\\PhysicalDrive0", "", RuleDevicePrefix, nullptr},
       {"//?/C:/Apps", "a", RuleDevicePrefix, nullptr},
+      {"\\\\?\\UNC\\localhost\\C$\\Windows", "a", RuleDevicePrefix, nullptr},
       {".", "sub\\a.exe", RuleBadCharacter, nullptr},
       {".", "sub/a.exe", RuleBadCharacter, nullptr},
       {".", "a.exe:stream", RuleBadCharacter, nullptr},
@@ -53,6 +56,14 @@ TEST(UninstallerRecordRules, FileRecords) {
       {"C:", "", RuleRoot, nullptr},
       {"C:\\", "", RuleRoot, nullptr},
       {"\\\\server\\share", "", RuleRoot, nullptr},
+      // Other names of a local drive or of the Windows folder.
+      {"\\\\localhost\\C$\\Windows", "", RuleShareAlias, nullptr},
+      {"\\\\127.0.0.1\\C$\\Windows\\System32", "hal.dll", RuleShareAlias, nullptr},
+      {"\\\\localhost\\ADMIN$\\System32", "", RuleShareAlias, nullptr},
+      {"//Server/admin$/Fonts", "f.ttf", RuleShareAlias, nullptr},
+      {"\\\\host\\d$", "a.txt", RuleShareAlias, nullptr},
+      {"\\\\;LanmanRedirector\\localhost\\C$", "", RuleShareAlias, nullptr},
+      {"\\\\;LanmanRedirector\\localhost\\share", "a.txt", RuleShareAlias, nullptr},
       {"C:\\Apps\\X\\0123456789012345678901234567890123456789012345678901234567890123456789\\0123456789012345678901234567890123456789012345678901234567890123456789\\0123456789012345678901234567890123456789012345678901234567890123456789",
        "0123456789012345678901234567890123456789012345678901234567890123456789.txt", RuleTooLong, nullptr},
   };
@@ -64,62 +75,184 @@ TEST(UninstallerRecordRules, FileRecords) {
     EXPECT_EQ(ResolveFileRecord(path, sizeof path, "C:\\Apps\\X\\", item), c.rule) << RecordRuleText(c.rule);
     if (c.path) EXPECT_STREQ(path, c.path);
   }
+  // The uninstaller run through an administrative share refuses even its own folder's records.
+  std::string dot = ".", name = "a.exe";
+  char path[260];
+  EXPECT_EQ(ResolveFileRecord(path, sizeof path, "\\\\localhost\\C$\\Apps\\X\\", {Counted(dot), Counted(name), 0}),
+            RuleShareAlias);
+}
+
+TEST(UninstallerRecordRules, ShareAliases) {
+  const struct {
+    const char* path;
+    bool alias;
+  } cases[] = {
+      {"\\\\localhost\\C$", true},
+      {"\\\\localhost\\c$\\", true},
+      {"\\\\10.0.0.1\\Z$\\x", true},
+      {"\\\\host\\ADMIN$", true},
+      {"\\\\host\\Admin$\\System32", true},
+      {"\\\\host\\C$.", true},  // the system drops trailing dots and spaces
+      {"\\\\host\\C$ \\x", true},
+      {"\\\\;", true},
+      {"\\\\;RdpDr\\;:1\\x", true},
+      {"\\\\?\\UNC\\localhost\\C$\\Windows", true},
+      {"\\\\.\\unc\\host\\admin$", true},
+      {"//host/C$/x", true},
+      {"\\\\host\\share", false},
+      {"\\\\host\\CD$", false},
+      {"\\\\host\\1$", false},
+      {"\\\\host\\IPC$", false},
+      {"\\\\host\\C", false},
+      {"\\\\host", false},
+      {"C:\\C$\\x", false},
+      {"C:\\Program Files\\ADMIN$", false},
+      {"\\\\?\\C:\\Windows", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsShareAlias(c.path), c.alias) << c.path;
 }
 
 TEST(UninstallerRecordRules, ShortcutRecords) {
-  std::string folder = "C:\\Users\\u\\Start Menu\\Programs\\Demo", saved = "C:\\Users\\Public\\Desktop",
-              name = "Read Me.lnk", bad = "..\\x.lnk";
-  char link[260], holder[260];
-  UninstallShortcutItem item = {1, Counted(folder), {"", 0}, Counted(name)};
-  ASSERT_EQ(ResolveShortcutRecord(link, holder, sizeof link, item), RuleOk);
-  EXPECT_STREQ(link, "C:\\Users\\u\\Start Menu\\Programs\\Demo\\Read Me.lnk");
-  EXPECT_STREQ(holder, folder.c_str());
-  // Where the system stored the link instead.
-  item.savedFolder = Counted(saved);
-  ASSERT_EQ(ResolveShortcutRecord(link, holder, sizeof link, item), RuleOk);
-  EXPECT_STREQ(link, "C:\\Users\\Public\\Desktop\\Read Me.lnk");
-  item.fileName = Counted(bad);
-  EXPECT_EQ(ResolveShortcutRecord(link, holder, sizeof link, item), RuleBadCharacter);
-  std::string relative = "Programs\\Demo";
-  item = {0, Counted(relative), {"", 0}, Counted(name)};
-  EXPECT_EQ(ResolveShortcutRecord(link, holder, sizeof link, item), RuleNotAbsolute);
-}
-
-TEST(UninstallerRecordRules, RegistryKeys) {
   const struct {
-    uint32_t root;
-    const char* key;
+    const char* linkFolder;
+    const char* savedFolder;
+    const char* name;
     int rule;
+    const char* link;  // when accepted
   } cases[] = {
-      {0x80000002, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovik Demo", RuleOk},
-      {0x80000001, "Software\\Tovik Demo", RuleOk},
-      {0x80000001, "Software\\Tovik Demo\\", RuleOk},
-      {0x80000000, "CLSID\\{12345678-1234-1234-1234-123456789012}", RuleOk},
-      {0x80000003, ".DEFAULT\\Software\\Vendor", RuleOk},
-      {0x80000002, "Software", RuleTooFewComponents},
-      {0x80000001, "Software\\", RuleTooFewComponents},
-      {0x80000000, "CLSID", RuleTooFewComponents},
-      {0x80000003, ".DEFAULT\\Software", RuleTooFewComponents},
-      {0x80000002, "", RuleTooFewComponents},
-      {0x80000002, "Software\\Microsoft\\Windows", RuleSystemKey},
-      {0x80000002, "software\\microsoft\\windows\\currentversion\\uninstall", RuleSystemKey},
-      {0x80000002, "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\", RuleSystemKey},
-      {0x80000002, "System\\CurrentControlSet\\Services", RuleSystemKey},
-      {0x80000003, "S-1-5-18\\Software\\Microsoft", RuleSystemKey},
-      {0x80000002, "\\Software\\Vendor", RuleEmptyComponent},
-      {0x80000002, "Software\\\\Vendor", RuleEmptyComponent},
-      {0x80000004, "Software\\Vendor", RuleUnknownRoot},
-      {2, "Software\\Vendor", RuleUnknownRoot},
+      {"C:\\Users\\u\\Start Menu\\Programs\\Demo", "", "Read Me.lnk", RuleOk,
+       "C:\\Users\\u\\Start Menu\\Programs\\Demo\\Read Me.lnk"},
+      // Where the system stored the link instead.
+      {"C:\\Users\\u\\Desktop", "C:\\Users\\Public\\Desktop", "Read Me.lnk", RuleOk,
+       "C:\\Users\\Public\\Desktop\\Read Me.lnk"},
+      {"C:\\Users\\u\\Desktop", "", "Tool.PIF", RuleOk, "C:\\Users\\u\\Desktop\\Tool.PIF"},
+      {"C:\\Users\\u\\Favorites", "", "Site.url", RuleOk, "C:\\Users\\u\\Favorites\\Site.url"},
+      {"C:\\Users\\u\\Desktop", "", "..\\x.lnk", RuleBadCharacter, nullptr},
+      {"Programs\\Demo", "", "Read Me.lnk", RuleNotAbsolute, nullptr},
+      {"C:", "", "Windows", RuleDriveRelative, nullptr},
+      {"C:", "", "a.lnk", RuleDriveRelative, nullptr},
+      {"C:\\Users\\u\\Desktop", "D:", "a.lnk", RuleDriveRelative, nullptr},
+      {"D:", "C:\\Users\\u\\Desktop", "a.lnk", RuleDriveRelative, nullptr},
+      {"C:\\", "", "Windows", RuleRoot, nullptr},
+      {"C:\\", "", "a.lnk", RuleRoot, nullptr},
+      {"\\\\server\\share", "", "a.lnk", RuleRoot, nullptr},
+      {"C:\\Windows\\System32", "", "ntdll.dll", RuleNotALink, nullptr},
+      {"C:\\Users\\u\\Desktop", "", "a.lnk.exe", RuleNotALink, nullptr},
+      {"C:\\Users\\u\\Desktop", "", "lnk", RuleNotALink, nullptr},
+      {"\\\\localhost\\C$\\Users\\u\\Desktop", "", "a.lnk", RuleShareAlias, nullptr},
+      {"\\\\?\\C:\\Users\\u\\Desktop", "", "a.lnk", RuleDevicePrefix, nullptr},
+      {"C:\\Users\\u\\Desktop\\", "", "a.lnk", RuleEmptyComponent, nullptr},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.key);
-    std::string key = c.key;
-    char normalised[520];
-    EXPECT_EQ(CheckRegistryKey(c.root, Counted(key), normalised, sizeof normalised), c.rule)
-        << RecordRuleText(c.rule);
+    SCOPED_TRACE(std::string(c.linkFolder) + " | " + c.savedFolder + " | " + c.name);
+    std::string folder = c.linkFolder, saved = c.savedFolder, name = c.name;
+    UninstallShortcutItem item = {1, Counted(folder), Counted(saved), Counted(name)};
+    char link[260], holder[260];
+    EXPECT_EQ(ResolveShortcutRecord(link, holder, sizeof link, item), c.rule) << RecordRuleText(c.rule);
+    if (!c.link) continue;
+    EXPECT_STREQ(link, c.link);
+    EXPECT_STREQ(holder, saved.empty() ? c.linkFolder : c.savedFolder);
   }
-  std::string trailing = "Software\\Tovik Demo\\\\";
-  char normalised[520];
-  EXPECT_EQ(CheckRegistryKey(0x80000001, Counted(trailing), normalised, sizeof normalised), RuleOk);
-  EXPECT_STREQ(normalised, "Software\\Tovik Demo");
+}
+
+TEST(UninstallerRecordRules, RememberedValues) {
+  const struct {
+    uint32_t index;
+    const char* value;
+    std::vector<std::pair<uint32_t, std::string>> places;
+  } cases[] = {
+      {RootClasses, "Dir", {{0x80000000, "Dir"}}},
+      {RootCurrentUser, "Dir", {{0x80000001, "Dir"}}},
+      {RootLocalMachine, "Dir", {{0x80000002, "Dir"}}},
+      {RootUsers, "Dir", {{0x80000003, "Dir"}}},
+      {RootMachineThenUser,
+       "InstallPath\\UserInstallPath",
+       {{0x80000001, "UserInstallPath"}, {0x80000002, "InstallPath"}}},
+      {RootMachineThenUser, "Dir", {{0x80000001, "Dir"}, {0x80000002, "Dir"}}},
+      {RootMachineThenUser, "A\\B\\C", {{0x80000001, "B\\C"}, {0x80000002, "A"}}},
+      {7, "Dir", {{0x80000001, "Dir"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    std::string value = c.value;
+    UninstallProduct product = {};
+    product.dirRegRoot = c.index;
+    product.dirRegValue = Counted(value);
+    RememberedValue values[2];
+    int count = RememberedValuesOf(product, values);
+    ASSERT_EQ(count, (int)c.places.size());
+    for (int i = 0; i < count; i++) {
+      EXPECT_EQ(values[i].root, c.places[i].first);
+      EXPECT_EQ(std::string(values[i].value.text, values[i].value.length), c.places[i].second);
+    }
+  }
+  std::string control = "Dir\x01";
+  EXPECT_EQ(CheckValueName(Counted(control)), RuleBadCharacter);
+  EXPECT_EQ(CheckValueName(Counted("")), RuleOk);  // the key's default value
+}
+
+TEST(UninstallerRecordRules, IniFiles) {
+  // Expanded as the installer expands the macros: the folder's own backslash dropped, nothing
+  // added ("#Windows#name.ini" is the installer's C:\Windowsname.ini too).
+  const struct {
+    const char* file;
+    int expansion;
+    const char* path;
+  } expansions[] = {
+      {"#Windows#\\tovik.ini", IniExpanded, "C:\\Windows\\tovik.ini"},
+      {"#windows#\\Sub\\tovik.ini", IniExpanded, "C:\\Windows\\Sub\\tovik.ini"},
+      {"#System#\\tovik.ini", IniExpanded, "C:\\Windows\\System32\\tovik.ini"},
+      {"tovik.ini", IniExpanded, "C:\\Windows\\tovik.ini"},
+      {"#Windows#name.ini", IniExpanded, "C:\\Windowsname.ini"},
+      {"D:\\Data\\tovik.ini", IniExpanded, "D:\\Data\\tovik.ini"},
+      {"D:/Data/tovik.ini", IniExpanded, "D:\\Data\\tovik.ini"},
+      {"my#file.ini", IniExpanded, "C:\\Windows\\my#file.ini"},  // a lone "#" stays
+      {"Sub\\tovik.ini", IniExpanded, "Sub\\tovik.ini"},
+      {"#AppData#\\tovik.ini", IniUnknownMacro, ""},
+      {"#Windows#\\#Year#.ini", IniUnknownMacro, ""},
+      {"##tovik.ini", IniUnknownMacro, ""},
+  };
+  for (const auto& c : expansions) {
+    SCOPED_TRACE(c.file);
+    std::string file = c.file;
+    char path[260];
+    EXPECT_EQ(ExpandIniFile(path, sizeof path, Counted(file), "C:\\Windows", "C:\\Windows\\System32"), c.expansion);
+    if (c.expansion == IniExpanded) EXPECT_STREQ(path, c.path);
+  }
+  std::string longName = "#Windows#\\" + std::string(250, 'x') + ".ini";
+  char path[260];
+  EXPECT_EQ(ExpandIniFile(path, sizeof path, Counted(longName), "C:\\Windows", "C:\\Windows\\System32"), IniTooLong);
+
+  const struct {
+    const char* path;
+    const char* section;
+    int rule;
+  } checks[] = {
+      {"C:\\Windows\\tovik.ini", "Tovik", RuleOk},
+      {"C:\\Windows\\win.ini", "Tovik Demo", RuleOk},
+      {"C:\\Windows\\win.ini", "windows", RuleSystemIniSection},
+      {"C:\\Windows\\WIN.INI", "Fonts", RuleSystemIniSection},
+      {"C:\\Windows\\system.ini", "boot", RuleSystemIniSection},
+      {"C:\\Windows\\system.ini", "386Enh", RuleSystemIniSection},
+      {"C:\\Windows\\system.ini", "drivers32", RuleSystemIniSection},
+      {"D:\\Other\\win.ini", "intl", RuleSystemIniSection},
+      {"C:\\Windows\\tovik.ini", "boot", RuleOk},
+      {"Sub\\tovik.ini", "Tovik", RuleNotAbsolute},
+      {"C:\\Windows\\..\\tovik.ini", "Tovik", RuleDotComponent},
+      {"C:\\Windows\\tovik.ini:stream", "Tovik", RuleBadCharacter},
+      {"C:\\Windows\\tovik.ini.", "Tovik", RuleTrailingDotOrSpace},
+      {"\\\\?\\C:\\Windows\\tovik.ini", "Tovik", RuleDevicePrefix},
+      {"\\\\localhost\\ADMIN$\\tovik.ini", "Tovik", RuleShareAlias},
+      {"C:\\", "Tovik", RuleRoot},
+      {"C:", "Tovik", RuleDriveRelative},
+  };
+  for (const auto& c : checks) {
+    SCOPED_TRACE(std::string(c.path) + " [" + c.section + "]");
+    std::string section = c.section;
+    EXPECT_EQ(CheckIniFile(c.path, Counted(section)), c.rule) << RecordRuleText(c.rule);
+  }
+  EXPECT_TRUE(IsSystemIniFile("C:\\Windows\\System.INI"));
+  EXPECT_TRUE(IsSystemIniFile("win.ini"));
+  EXPECT_FALSE(IsSystemIniFile("C:\\Windows\\mywin.ini"));
 }

@@ -67,6 +67,9 @@ Reply SendToWindow(const Args& args);
 Reply ReadTextRange(const Args& args);
 Reply ReadCharFormat(const Args& args);
 
+// The room a window's text needs in a named font (text_extent.cpp).
+Reply MeasureText(const Args& args);
+
 // Real input (input.cpp).
 Reply Activate(const Args& args);
 Reply MouseClick(const Args& args);

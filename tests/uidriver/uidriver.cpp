@@ -21,6 +21,9 @@
 //   class W, id W, parent W, owner W
 //   rect W, client W            LEFT TOP RIGHT BOTTOM on the screen
 //   style W                     STYLE EXSTYLE, in hex
+//   extent W FACE HEIGHT WEIGHT [WIDTH]   WIDTH HEIGHT that W's text takes in that font (a
+//                               LOGFONT height: negative for the characters' height), on one
+//                               line, or broken into lines of at most WIDTH
 //   enabled W, visible W, checked W (0, 1, 2), focus W (the focused window of W's thread),
 //   foreground
 //   click W                     BM_CLICK, posted
@@ -65,7 +68,7 @@ const NamedCommand Commands[] = {
     {"post", PostToWindow},      {"send", SendToWindow},         {"msgtext", MessageText},
     {"press", PressButton},      {"activate", Activate},         {"mouseclick", MouseClick},
     {"key", SendKey},            {"type", TypeText},             {"screenshot", Screenshot},
-    {"pixel", ReadPixel},        {"screen", ReadScreen},
+    {"pixel", ReadPixel},        {"screen", ReadScreen},         {"extent", MeasureText},
 };
 
 Reply Run(const Args& tokens) {

@@ -144,6 +144,7 @@ class WizardWindowFixture : public ::testing::Test {
     savedRun_ = g_run;
     savedWizard_ = g_wizard;
     savedLayout_ = g_package.layout;
+    ResetScreenCentre();
     g_run.screenWidth = GetSystemMetrics(SM_CXSCREEN);
     g_run.screenHeight = GetSystemMetrics(SM_CYSCREEN);
     ASSERT_TRUE(BackgroundClassRegistered());

@@ -148,8 +148,11 @@ TEST(OsFacts, ClassificationTable) {
       {2, 5, 0, OsKindWindows2000, true, false, false},
       {2, 5, 1, OsKindWindowsXp, true, false, false},
       {2, 5, 2, OsKindWindowsXp, true, false, false},
+      {2, 6, 0, OsKindNt6, true, false, true},
       {2, 6, 1, OsKindNt6, true, false, true},
-      {2, 10, 0, OsKindNt6, true, false, true},
+      {2, 6, 2, OsKindNt6, true, false, true},  // Windows 8, and what later ones tell undeclared programs
+      {2, 6, 3, OsKindNt6, true, false, true},
+      {2, 10, 0, OsKindNt6, true, false, true},  // Windows 10 and 11
       {0, 6, 1, OsKindWindows95, false, false, false},  // neither family
       {3, 5, 0, OsKindWindows95, false, false, false},
   };
@@ -248,16 +251,16 @@ TEST(RunFlow, ExitCodesOfBothProfiles) {
     RunOutcome outcome;  // pending, run result code, restart-needed flag, user cancelled
     int plain, deployment;
   } cases[] = {
-      {"installed", {0, 0, 0, false}, 0, 0},
-      {"installed, restart needed", {0, 0, 1, false}, -2, 3010},
-      {"installed, restart accepted", {0, 0, 16, false}, -2, 1641},
-      {"package failure", {-1, 0, 0, false}, -1, 1603},
-      {"package failure wins over a restart", {-1, 0, 1, false}, -2, 1603},
-      {"cancelled during the installation", {0, 15, 0, true}, 15, 1602},
-      {"folder creation declined", {0, -1, 0, true}, -1, 1602},
-      {"wizard left before the installation", {0, 0, 0, true}, 0, 1602},
-      {"missing volume", {0, 18, 0, true}, 18, 1603},
-      {"file cannot be replaced", {0, 22, 0, true}, 22, 1603},
+      {"installed", {0, RunSucceeded, NoRestart, false}, 0, 0},
+      {"installed, restart needed", {0, RunSucceeded, RestartNeeded, false}, -2, 3010},
+      {"installed, restart accepted", {0, RunSucceeded, RestartAccepted, false}, -2, 1641},
+      {"package failure", {-1, RunSucceeded, NoRestart, false}, -1, 1603},
+      {"package failure wins over a restart", {-1, RunSucceeded, RestartNeeded, false}, -2, 1603},
+      {"cancelled during the installation", {0, RunCancelled, NoRestart, true}, 15, 1602},
+      {"folder creation declined", {0, RunFolderDeclined, NoRestart, true}, -1, 1602},
+      {"wizard left before the installation", {0, RunSucceeded, NoRestart, true}, 0, 1602},
+      {"missing volume", {0, RunCannotReadData, NoRestart, true}, 18, 1603},
+      {"file cannot be replaced", {0, RunAccessDenied, NoRestart, true}, 22, 1603},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ExitCodeOf(c.outcome), c.plain) << c.label;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "engine/path_macros.h"
 #include "engine/uninstall_records.h"
+#include "places/path_macros.h"
 #include "tests/win/image_machine.h"
 #include "tests/win/shell_test_support.h"
 

@@ -82,7 +82,7 @@ TEST(EngineFileLoop, EveryKindOfEntryIsHandledOrCountedInOrder) {
   std::vector<int> percentages;
   static std::vector<int>* seen;
   seen = &percentages;
-  g_engine.showPercentage = [](int percent) { seen->push_back(percent); };
+  g_wizardHooks.showPercentage = [](int percent) { seen->push_back(percent); };
   ASSERT_TRUE(PrepareRun());
   FileEntry* timedEntry = package.Entry(7);
   // The file times block of the last entry: a fixed, recognisable last-write time.
@@ -232,7 +232,7 @@ TEST(EngineFileLoop, EntryAtTheStartOfTheNextVolume) {
     }
     if (c.expectedCode == 15) {
       EXPECT_EQ(package.questions.size(), 2u);
-      EXPECT_TRUE(g_wizard.userCancelled);
+      EXPECT_TRUE(g_engine.cancelledByUser);  // the engine's report; the wizard's flag is the page manager's
       EXPECT_FALSE(g_engine.runFlag);
     }
     EXPECT_TRUE(FilesMatching(package.Path("app"), "*.$$*").empty()) << c.label;
@@ -426,8 +426,9 @@ TEST(EngineFileLoop, UnchangedComponentsAreCountedAndRegisteredOnlyWithTheSwitch
     }
     EXPECT_EQ(ReadFileText(app + "\\notes.txt"), "existing notes");
     EXPECT_EQ(RegistryValue(HKEY_CURRENT_USER, importedKey, "Value"), c.imported);
-    std::string typeLibrary =
-        RegistryValue(HKEY_CLASSES_ROOT, (std::string(typeLibraryKey) + "\\1.0\\0\\win32").c_str(), NULL);
+    // The fixture is made by the tree's own widl: registered under its architecture's system kind.
+    const char* kind = sizeof(void*) == 8 ? "\\1.0\\0\\win64" : "\\1.0\\0\\win32";
+    std::string typeLibrary = RegistryValue(HKEY_CLASSES_ROOT, (std::string(typeLibraryKey) + kind).c_str(), NULL);
     // The system may record the path in its long form.
     if (typeLibrary.compare(0, 4, "\\\\?\\") == 0) typeLibrary.erase(0, 4);
     EXPECT_EQ(lstrcmpiA(typeLibrary.c_str(), (app + "\\types.tlb").c_str()) == 0, c.typeLibraryRegistered)

@@ -6,6 +6,7 @@
 #include "engine/run_driver.h"
 #include "state/run_result.h"
 #include "tests/win/engine_test_support.h"
+#include "wizard/page_manager.h"
 
 using namespace enginetest;
 
@@ -159,7 +160,7 @@ TEST(EngineRunDriver, PrepareRunFailures) {
   EXPECT_GT(refusals, 0);
 }
 
-TEST(EngineRunDriver, FinishingMovesToTheEndPageAndAbortCleansUp) {
+TEST(EngineRunDriver, AbortCleansUpAndFinishingLeavesThePagesToTheWizard) {
   EnginePackage package("engine_finish");
   package.Build({{"a.txt", TextBytes("a"), FileFlags::OsNt6 | FileFlags::Component}, {"b.txt", TextBytes("b")}});
   g_engine.directoryAccepted = false;
@@ -173,12 +174,16 @@ TEST(EngineRunDriver, FinishingMovesToTheEndPageAndAbortCleansUp) {
   EXPECT_FALSE(g_engine.runFlag);
   EXPECT_FALSE(Exists(pending));
   EXPECT_EQ(PendingTemp(0), nullptr);
+  g_wizard.pageIndex = 0;
   FinishRun();
-  // The sequence is 3, 4, 5, 6, 10: the end page is at position 3.
-  EXPECT_EQ(g_wizard.pageIndex, 2);
-  EXPECT_EQ(g_wizard.wizardResult, (int)ResultNext);
+  EXPECT_EQ(g_wizard.pageIndex, 0);
+  EXPECT_EQ(g_wizard.wizardResult, (int)ResultNone);
   EXPECT_FALSE(Exists(package.Path("app\\b.txt")));
 
+  // The page manager's moves: the sequence is 3, 4, 5, 6, 10, so the end page is at position 3.
+  GoToPage(PageEnd);
+  EXPECT_EQ(g_wizard.pageIndex, 2);
+  EXPECT_EQ(g_wizard.wizardResult, (int)ResultNext);
   g_wizard.pageIndex = 0;
   GoToPage(PageWelcome);  // not in the sequence: nothing changes
   EXPECT_EQ(g_wizard.pageIndex, 0);

@@ -25,6 +25,7 @@
 #include "package/texts.h"
 #include "package/volumes.h"
 #include "state/run_state.h"
+#include "state/wizard_hooks.h"
 #include "tests/win/scratch_folder.h"
 #include "state/wizard_state.h"
 
@@ -133,6 +134,7 @@ class EnginePackage {
     savedWizard_ = g_wizard;
     savedStream_ = g_stream;
     savedSeams_ = g_seams;
+    savedHooks_ = g_wizardHooks;
     current_ = this;
 
     ResetRunState();
@@ -151,6 +153,7 @@ class EnginePackage {
     g_engine.directoryAccepted = true;
     ResetWizardState();
     ResetStreamState();
+    ResetWizardHooks();
     g_seams.messageBox = &EnginePackage::Answer;
 
     settings_ = SettingsRecord{};
@@ -180,6 +183,7 @@ class EnginePackage {
     g_wizard = savedWizard_;
     g_stream = savedStream_;
     g_seams = savedSeams_;
+    g_wizardHooks = savedHooks_;
     current_ = nullptr;
   }
 
@@ -326,6 +330,7 @@ class EnginePackage {
   WizardState savedWizard_;
   StreamState savedStream_;
   Seams savedSeams_;
+  WizardHooks savedHooks_;
   char source_[PathCapacity] = {}, packagePath_[PathCapacity] = {}, install_[PathCapacity] = {},
        scratch_[PathCapacity] = {}, errorFile_[PathCapacity] = {}, uninstaller_[PathCapacity] = {},
        uninstallerFolder_[PathCapacity] = {}, defaultDirectory_[PathCapacity] = {};

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/folders.h"
-#include "engine/path_macros.h"
+#include "engine/destination.h"
+#include "package/texts.h"
+#include "places/folders.h"
+#include "places/path_macros.h"
 #include "state/run_state.h"
 #include "tests/win/scratch_folder.h"
 

@@ -1,6 +1,7 @@
 // The manifests embedded in the programs this tree built (resource 1 of type RT_MANIFEST): the
-// architecture they name, for the program and for Common Controls 6, is the image's own, and
-// they list every supported Windows version in the compatibility namespace.
+// architecture they name, for the program and for Common Controls 6, is the image's own, they
+// list every supported Windows version in the compatibility namespace, and they declare the
+// program aware of the system DPI (in the namespace outside which Windows ignores the element).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,14 @@ std::string EmbeddedManifest(const std::string& path) {
   return text;
 }
 
+// The text between opening and closing, the first time opening occurs; "<none>" without both.
+std::string SectionOf(const std::string& text, const std::string& opening, const std::string& closing) {
+  size_t start = text.find(opening);
+  size_t end = start == std::string::npos ? start : text.find(closing, start);
+  if (end == std::string::npos) return "<none>";
+  return text.substr(start + opening.size(), end - start - opening.size());
+}
+
 // The value of attribute name in the first element that begins with opening (e.g.
 // "<assemblyIdentity type=\"win32\" name=\"X\""), or "<none>".
 std::string AttributeOf(const std::string& text, const std::string& opening, const std::string& name) {
@@ -39,7 +48,7 @@ std::string AttributeOf(const std::string& text, const std::string& opening, con
 
 }  // namespace
 
-TEST(ProgramManifest, ArchitectureAndSupportedVersions) {
+TEST(ProgramManifest, ArchitectureSupportedVersionsAndDpiAwareness) {
   const std::vector<std::string> versions = {
       "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  // Vista
       "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // 7
@@ -62,12 +71,17 @@ TEST(ProgramManifest, ArchitectureAndSupportedVersions) {
     EXPECT_EQ(AttributeOf(manifest, "<assemblyIdentity type=\"win32\" name=\"Microsoft.Windows.Common-Controls\"",
                           "processorArchitecture"),
               architecture);
-    size_t compatibility = manifest.find("<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">");
-    size_t end = manifest.find("</compatibility>");
-    ASSERT_NE(compatibility, std::string::npos) << manifest;
-    ASSERT_NE(end, std::string::npos) << manifest;
-    std::string section = manifest.substr(compatibility, end - compatibility);
+    std::string section =
+        SectionOf(manifest, "<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">", "</compatibility>");
+    ASSERT_NE(section, "<none>") << manifest;
     for (const std::string& id : versions)
       EXPECT_NE(section.find("<supportedOS Id=\"" + id + "\"/>"), std::string::npos) << id;
+    std::string settings = SectionOf(SectionOf(manifest, "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">",
+                                               "</application>"),
+                                     "<windowsSettings>", "</windowsSettings>");
+    EXPECT_EQ(SectionOf(settings, "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">",
+                        "</dpiAware>"),
+              "true")
+        << manifest;
   }
 }

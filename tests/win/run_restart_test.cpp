@@ -95,15 +95,15 @@ TEST_F(RunRestartTest, NoDialogWithoutItsQuestionOrWithNobodyToAsk) {
     const char* name;
     const char* question;
     bool quiet;
-    int runResult;
-    int restartNeeded;
+    RunResult runResult;
+    RestartNeed restartNeeded;
     int dialogs;
   } cases[] = {
-      {"all there", "Restart?", false, 0, RestartNeeded, 1},
-      {"empty question", "", false, 0, RestartNeeded, 0},
-      {"quiet mode", "Restart?", true, 0, RestartNeeded, 0},
-      {"failed run", "Restart?", false, 31, RestartNeeded, 0},
-      {"no restart needed", "Restart?", false, 0, NoRestart, 0},
+      {"all there", "Restart?", false, RunSucceeded, RestartNeeded, 1},
+      {"empty question", "", false, RunSucceeded, RestartNeeded, 0},
+      {"quiet mode", "Restart?", true, RunSucceeded, RestartNeeded, 0},
+      {"failed run", "Restart?", false, RunInvalidData, RestartNeeded, 0},
+      {"no restart needed", "Restart?", false, RunSucceeded, NoRestart, 0},
   };
   for (const Case& c : cases) {
     package_.SetText(PageEnd, 8, c.question);

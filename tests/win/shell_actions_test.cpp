@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/actions.h"
+#include "engine/run_actions.h"
+#include "shell/documents.h"
 #include "shell/programs.h"
 #include "state/wizard_hooks.h"
 #include "tests/win/scratch_folder.h"
@@ -54,10 +55,10 @@ TEST(RestartRules, WhichActionsRunInWhichRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << "kind " << c.kind << " flags " << c.flags);
-    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 1, 0), c.normalNoRestart);
-    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 1, 1), c.normalRestart);
-    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 1, 16), c.normalRestart);  // restart accepted
-    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 0, 1), c.continuation);
+    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 1, NoRestart), c.normalNoRestart);
+    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 1, RestartNeeded), c.normalRestart);
+    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 1, RestartAccepted), c.normalRestart);
+    EXPECT_EQ(ActionIsDue(c.kind, c.flags | c.kind, 0, RestartNeeded), c.continuation);
   }
 }
 
@@ -159,7 +160,7 @@ class ActionTest : public testing::Test {
 TEST_F(ActionTest, WaitingKeepsTheWindowsPaintedWithTheButtonsDisabled) {
   g_bar = CreateWindowA("STATIC", "", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
   g_wizard.buttonBar = g_bar;
-  g_wizardHooks.pumpMessages = PumpMessages;
+  SetWizardHooks();
   g_ticks = g_ticksWhileDisabled = 0;
   UINT_PTR timer = SetTimer(NULL, 0, 20, CountTick);
   std::string report = app_ + "waited.txt";
@@ -169,7 +170,7 @@ TEST_F(ActionTest, WaitingKeepsTheWindowsPaintedWithTheButtonsDisabled) {
   EXPECT_GT(g_ticksWhileDisabled, 0);
   EXPECT_EQ(g_ticks, g_ticksWhileDisabled);
   EXPECT_TRUE(IsWindowEnabled(g_bar));
-  g_wizardHooks.pumpMessages = nullptr;
+  ResetWizardHooks();
   EXPECT_EQ(ReadReport(report).folder, dir_.Path(""));  // started in its own folder
 
   // A program that has already ended leaves the buttons enabled.
@@ -186,7 +187,7 @@ TEST_F(ActionTest, ProgramActionsRunInTheInstallDirectoryByTheRestartRules) {
   AddProbe(AfterInstall | FileFlags::WaitForExit, "now.txt");
   AddProbe(AfterInstall | FileFlags::WaitForExit | FileFlags::DeferAfterRestart, "later.txt");
   AddProbe(WizardClosed | FileFlags::WaitForExit, "closed.txt");
-  g_engine.restartNeeded = 1;
+  g_engine.restartNeeded = RestartNeeded;
   RunActions(AfterInstall, EveryEntry, 1);
   RunActions(WizardClosed, EveryEntry, 1);
   EXPECT_TRUE(Exists(app_ + "now.txt"));

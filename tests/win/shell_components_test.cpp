@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/placement.h"
 #include "shell/components.h"
 #include "tests/win/scratch_folder.h"
 #include "tests/win/shell_test_support.h"
@@ -31,7 +32,7 @@ class ComponentTest : public testing::Test {
  protected:
   void SetUp() override {
     ClearRegistry();
-    g_runOnceCounter = 0;
+    ResetRunOnceCounter();
     server_ = dir_.Path("server.dll");
     ASSERT_TRUE(CopyFileA(FixturePath("shell_server.dll").c_str(), server_.c_str(), FALSE));
   }
@@ -69,7 +70,7 @@ TEST_F(ComponentTest, LibraryRegisteredInProcessAndThroughRegsvr32) {
     FileEntry* entry = Component(server_, FileStatus::Installed);
     EXPECT_EQ(RegisterComponent(entry, nullptr), 1);
     EXPECT_EQ(lstrcmpiA(Registered().c_str(), server_.c_str()), 0) << Registered();
-    RegisterServer(0);
+    RegisterServer(g_run.destination, 0);
     EXPECT_EQ(Registered(), "<missing>");
     run_.ClearEntries();
   }
@@ -122,7 +123,7 @@ TEST_F(ComponentTest, RegistryFileIsImported) {
 
 TEST_F(ComponentTest, LibraryReplacedAtRestartIsUnregisteredNowAndRegisteredByRunOnce) {
   lstrcpyA(g_run.destination, server_.c_str());
-  RegisterServer(1);  // the old library, in use
+  RegisterServer(g_run.destination, 1);  // the old library, in use
   ASSERT_NE(Registered(), "<missing>");
   std::string pending = dir_.Path("server.$$A");
   FileEntry* entry = Component(server_, FileStatus::ReplaceAtRestart);
@@ -153,7 +154,7 @@ TEST_F(ComponentTest, RunOnceNamesSkipUsedOnesAndStopAtTheLimit) {
     ClearRegistry();
     if (c.oldValue) SetRegistryText(HKEY_LOCAL_MACHINE, kRunOnce, RunOnceName(0), "earlier");
     lstrcpyA(g_run.destination, server_.c_str());
-    RegisterServer(1);
+    RegisterServer(g_run.destination, 1);
     g_runOnceCounter = c.counter;
     run_.ClearEntries();
     EXPECT_EQ(RegisterComponent(Component(server_, FileStatus::ReplaceAtRestart), nullptr), 1);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/shortcut_records.h"
 #include "shell/shortcuts.h"
 #include "tests/win/scratch_folder.h"
 #include "tests/win/shell_test_support.h"
@@ -269,7 +270,7 @@ TEST_F(ShortcutTest, IconPathBesideTheSetupProgramOrInTheInstallDirectory) {
 
 TEST_F(ShortcutTest, TooLongLinkPathIsNotMade) {
   std::string name(300, 'n');
-  EXPECT_EQ(CreateShortcut((app_ + "app.exe").c_str(), "", (name + ".lnk").c_str(), "", "", 0, SW_SHOWNORMAL,
-                           INVALID_FILE),
+  MadeShortcut made;
+  EXPECT_EQ(CreateShortcut((app_ + "app.exe").c_str(), "", (name + ".lnk").c_str(), "", "", 0, SW_SHOWNORMAL, &made),
             0);
 }

@@ -55,14 +55,13 @@ class TestRun {
     g_run.isNt = true;
     g_run.isNt6OrLater = true;
     ResetEngineState();
-    g_engine.tempName = temp_;
     ResetWizardState();
     g_package.previewMode = false;
     Install();
   }
   // The run-wide state goes back as it was: later tests must not write into this run's buffers.
   ~TestRun() {
-    g_language = CurrentLanguage();
+    ResetCurrentLanguage();
     g_package.previewMode = false;
     g_run = savedRun_;
     g_engine = savedEngine_;
@@ -136,7 +135,6 @@ class TestRun {
   char error_[PathCapacity] = "";
   char uninstaller_[PathCapacity] = "";
   char uninstallerFolder_[PathCapacity] = "";
-  char temp_[DestinationCapacity] = "";
 };
 
 // ---------------------------------------------------------------------------------------------

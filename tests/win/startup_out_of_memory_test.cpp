@@ -18,7 +18,7 @@ TEST(StartupOutOfMemory, EveryRunWideBufferCanBeRefused) {
                          "uninstaller path",   "uninstaller folder", "install folder (/I)",
                          "log path (/L)"};
   for (int refused = 0; refused < 10; ++refused) {
-    g_run = RunState{};
+    ResetRunState();
     ClearFailureReason();
     g_allocationsBeforeFailure = refused;
     EXPECT_EQ(InitRun(GetModuleHandleA(NULL)), InitOutOfMemory) << refused;
@@ -33,7 +33,7 @@ TEST(StartupOutOfMemory, EveryRunWideBufferCanBeRefused) {
       EXPECT_EQ(buffer, nullptr) << refused;
   }
   // With every buffer there, the run proceeds.
-  g_run = RunState{};
+  ResetRunState();
   EXPECT_EQ(InitRun(GetModuleHandleA(NULL)), InitProceed);
   EXPECT_TRUE(g_run.oleInitialized);
   EndRun();

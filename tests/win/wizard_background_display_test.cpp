@@ -104,19 +104,25 @@ class DisplayFixture : public ::testing::Test {
     g_wizard = savedWizard_;
   }
 
-  // Reads the screen into the canvas until the title shows (it is drawn last, and the display
-  // may take a moment to receive what was painted); false when it never does.
-  bool CaptureOncePainted(Canvas& screen) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
+  // Reads the screen into the canvas until done(screen) holds (the display may take a moment to
+  // receive what was painted), at most attempts times 50 ms; false when it never does.
+  template <typename Done>
+  bool CaptureUntil(Canvas& screen, Done done, int attempts = 200) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
       MSG message;
       while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
       HDC dc = GetDC(NULL);
       BitBlt(screen.dc(), 0, 0, screen.width(), screen.height(), dc, 0, 0, SRCCOPY);
       ReleaseDC(NULL, dc);
-      if (TitlePixels(screen, RGB(255, 255, 255)) > 100) return true;
+      if (done(screen)) return true;
       MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
     }
     return false;
+  }
+
+  // Until the title shows: it is drawn last.
+  bool CaptureOncePainted(Canvas& screen) {
+    return CaptureUntil(screen, [this](const Canvas& s) { return TitlePixels(s, RGB(255, 255, 255)) > 100; });
   }
 
   // Pixels of the colour where the title lies.
@@ -223,4 +229,71 @@ TEST_F(DisplayFixture, FullScreenBackgroundShowsTheGradientImageAndTitle) {
   }
   EXPECT_EQ(darker, 0) << "the gradient grows lighter downwards";
   EXPECT_GT(previous - first, 100);  // from about 60 to about 190
+}
+
+namespace {
+
+// The image's rows as the package holds them (bottom-up), each pixel the colour-table entry
+// index(x, y).
+template <typename IndexOf>
+void SetImageIndices(std::vector<uint8_t>& bmp, IndexOf index) {
+  uint8_t* rows = bmp.data() + sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 256 * 4;
+  int rowBytes = (ImageSize + 3) / 4 * 4;
+  for (int y = 0; y < ImageSize; ++y)
+    for (int x = 0; x < ImageSize; ++x) rows[(ImageSize - 1 - y) * rowBytes + x] = (uint8_t)index(x, y);
+}
+
+// The image's blocks of 8 x 8 pixels, each of one colour, stretched over a client of width x
+// height: the blocks whose middle, on the screen, is not in the colour of colourOf(x, y) at that
+// place of the image. The middles under the wizard frame and the title are left out.
+template <typename ColourOf>
+int WrongBlocks(const Canvas& screen, int width, int height, ColourOf colourOf) {
+  RECT frame = {};
+  if (g_wizard.wizardFrame) GetWindowRect((HWND)g_wizard.wizardFrame, &frame);
+  int wrong = 0;
+  for (int by = 0; by < ImageSize / 8; ++by)
+    for (int bx = 0; bx < ImageSize / 8; ++bx) {
+      POINT middle = {bx * width / 8 + width / 16, by * height / 8 + height / 16};
+      bool underTitle = middle.y < 90 && middle.x > screen.width() - 420;
+      if (PtInRect(&frame, middle) || underTitle) continue;
+      if (screen.Pixel(middle.x, middle.y) != colourOf(bx * 8 + 4, by * 8 + 4)) ++wrong;
+    }
+  return wrong;
+}
+
+}  // namespace
+
+// A stretched background shows the bitmap's blocks in their own colours at 24 and at 8 bits
+// (where the scaled picture maps to the bitmap's palette). The picture is composed once and
+// kept: a paint after the bitmap changed still shows the first one; a new window, or a new
+// client size, composes it anew.
+TEST_F(DisplayFixture, StretchedBackgroundIsComposedOnceAndKeptForItsWindowAndSize) {
+  layout_.flags = LayoutFlags::FullScreen | LayoutFlags::StretchImage;
+  int width = g_run.screenWidth, height = g_run.screenHeight;
+  constexpr int Green = 10;  // pure green, a colour every palette holds
+  RGBQUAD entry = TableColour(Green);
+  auto green = [&](int, int) { return RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue); };
+  ASSERT_EQ(CreateBackgroundWindow(), 1);
+  Canvas screen(width, height);
+  bool painted = CaptureOncePainted(screen);
+  SaveScreenshot(screen, "stretched.bmp");
+  ASSERT_TRUE(painted) << "the title never showed";
+  EXPECT_EQ(WrongBlocks(screen, width, height, ImageColour), 0) << "the blocks of the first picture";
+
+  SetImageIndices(bmp_, [](int, int) { return Green; });
+  InvalidateRect((HWND)g_wizard.backgroundWindow, NULL, FALSE);
+  UpdateWindow((HWND)g_wizard.backgroundWindow);
+  EXPECT_FALSE(CaptureUntil(screen, [&](const Canvas& s) { return WrongBlocks(s, width, height, ImageColour) > 0; }, 10))
+      << "a paint composed the picture again";
+
+  DestroyWindow((HWND)g_wizard.backgroundWindow);
+  ASSERT_EQ(CreateBackgroundWindow(), 1);
+  EXPECT_TRUE(CaptureUntil(screen, [&](const Canvas& s) { return WrongBlocks(s, width, height, green) == 0; }))
+      << "a new window of the same size showed the old picture";
+
+  SetImageIndices(bmp_, ImageIndex);
+  SetWindowPos((HWND)g_wizard.backgroundWindow, NULL, 0, 0, width / 2, height, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_TRUE(CaptureUntil(screen, [&](const Canvas& s) { return WrongBlocks(s, width / 2, height, ImageColour) == 0; }))
+      << "the picture was not composed again for the new client size";
+  SaveScreenshot(screen, "stretched-half.bmp");
 }

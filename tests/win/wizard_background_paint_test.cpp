@@ -1,15 +1,18 @@
 // Painting of the background into memory: the solid fill, the gradient by both methods, the
-// background bitmap tiled, stretched and placed, and the title's two passes. Real GDI on
-// 32-bit DIB sections.
+// background bitmap tiled, stretched (through our filter) and placed, and the title's two passes.
+// Real GDI on 32-bit DIB sections.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include "common/memory.h"
 #include "package/format.h"
 #include "state/run_state.h"
 #include "tests/win/wizard_background_support.h"
 #include "wizard/background_paint.h"
+#include "wizard/bilinear_scale.h"
 #include "wizard/palette.h"
+#include "wizard/scaled_bitmap.h"
 
 namespace {
 
@@ -194,22 +197,30 @@ TEST(BackgroundImage, TilingCoversTheClientAndWinsOverStretching) {
   }
 }
 
+// Our filter, and GDI's halftone mode when memory for the filter is short (the allocation hook
+// refuses its pixels): either way the client is covered and the stretch mode is as it was.
 TEST(BackgroundImage, StretchingScalesToTheClientAndRestoresTheStretchMode) {
   // Four flat quadrants of 2 x 2 pixels, scaled to 16 x 12: the middle of each quadrant of the
   // client keeps its colour whatever the scaling averages at the seams.
   auto quadrant = [](int x, int y) { return x < 2 ? (y < 2 ? RGB(255, 0, 0) : RGB(0, 0, 255)) : (y < 2 ? RGB(0, 255, 0) : RGB(255, 255, 0)); };
   std::vector<uint8_t> image = PackedBitmap24(4, 4, quadrant);
   Canvas canvas(16, 12);
-  SetStretchBltMode(canvas.dc(), BLACKONWHITE);
   RECT client = canvas.rect();
-  DrawBackgroundImage(canvas.dc(), AsBitmapInfo(image), &client, LayoutFlags::StretchImage);
-  EXPECT_EQ(canvas.Pixel(3, 2), RGB(255, 0, 0));
-  EXPECT_EQ(canvas.Pixel(12, 2), RGB(0, 255, 0));
-  EXPECT_EQ(canvas.Pixel(3, 9), RGB(0, 0, 255));
-  EXPECT_EQ(canvas.Pixel(12, 9), RGB(255, 255, 0));
-  EXPECT_EQ(canvas.Pixel(0, 0), RGB(255, 0, 0));
-  EXPECT_EQ(canvas.Pixel(15, 11), RGB(255, 255, 0));
-  EXPECT_EQ(GetStretchBltMode(canvas.dc()), BLACKONWHITE);
+  for (bool memoryShort : {false, true}) {
+    SCOPED_TRACE(memoryShort ? "GDI's halftone mode" : "our filter");
+    canvas.Fill(Untouched);
+    SetStretchBltMode(canvas.dc(), BLACKONWHITE);
+    g_allocationsBeforeFailure = memoryShort ? 0 : -1;
+    DrawBackgroundImage(canvas.dc(), AsBitmapInfo(image), &client, LayoutFlags::StretchImage);
+    g_allocationsBeforeFailure = -1;
+    EXPECT_EQ(canvas.Pixel(3, 2), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.Pixel(12, 2), RGB(0, 255, 0));
+    EXPECT_EQ(canvas.Pixel(3, 9), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.Pixel(12, 9), RGB(255, 255, 0));
+    EXPECT_EQ(canvas.Pixel(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.Pixel(15, 11), RGB(255, 255, 0));
+    EXPECT_EQ(GetStretchBltMode(canvas.dc()), BLACKONWHITE);
+  }
 
   // Already the client's size: an exact copy.
   std::vector<uint8_t> same = PackedBitmap24(16, 12, [](int x, int y) { return RGB(x * 15, y * 20, 7); });
@@ -218,6 +229,82 @@ TEST(BackgroundImage, StretchingScalesToTheClientAndRestoresTheStretchMode) {
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 16; ++x) wrong.Check(x, y, canvas.Pixel(x, y), RGB(x * 15, y * 20, 7));
   EXPECT_EQ(wrong.count, 0) << wrong.first;
+}
+
+namespace {
+
+// A picture with texture in both directions, so that any slip of a row or column shows.
+COLORREF Texture(int x, int y) { return RGB(x * 37 % 256, y * 53 % 256, (x * y * 7 + 40) % 256); }
+
+struct ScaledCase {
+  const char* label;
+  int sourceWidth, sourceHeight, width, height;
+};
+
+const ScaledCase ScaledCases[] = {
+    {"enlarged", 9, 7, 23, 17},
+    {"reduced", 31, 29, 12, 10},
+    {"wider and lower", 8, 8, 20, 5},
+};
+
+}  // namespace
+
+// The packed bitmap's rows (bottom-up, of 24 bits or of 8 through a colour table) reach the
+// filter as its pixels, top row first, and its result lands at (x, y) and nowhere else.
+TEST(ScaledBitmap, DrawsWhatTheFilterMakesOfTheBitmapsPixels) {
+  constexpr int Left = 3, Top = 2;
+  for (const ScaledCase& c : ScaledCases)
+    for (int bits : {24, 8}) {
+      SCOPED_TRACE(c.label);
+      SCOPED_TRACE(bits == 24 ? "24 bits" : "8 bits");
+      // Of 8 bits: entry i is colour i of the texture's first row, a pixel's entry its column's.
+      std::vector<uint8_t> image =
+          bits == 24 ? PackedBitmap24(c.sourceWidth, c.sourceHeight, Texture)
+                     : PackedBitmap8(c.sourceWidth, c.sourceHeight, [](int x, int) { return x; },
+                                     [](int i) { return Texture(i, 0); });
+      std::vector<uint32_t> pixels((size_t)c.sourceWidth * c.sourceHeight);
+      for (int y = 0; y < c.sourceHeight; ++y)
+        for (int x = 0; x < c.sourceWidth; ++x)
+          pixels[(size_t)y * c.sourceWidth + x] = Canvas::ToPixel(Texture(x, bits == 24 ? y : 0));
+      std::vector<uint32_t> expected((size_t)c.width * c.height), rows(ScaleWorkPixels(c.width));
+      ScalePixels(pixels.data(), c.sourceWidth, c.sourceHeight, expected.data(), c.width, c.height, rows.data());
+
+      Canvas canvas(c.width + 6, c.height + 5);
+      ASSERT_TRUE(DrawScaledBitmap(canvas.dc(), AsBitmapInfo(image), Left, Top, c.width, c.height));
+      Mismatches wrong;
+      for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x) {
+          int ix = x - Left, iy = y - Top;
+          bool inside = ix >= 0 && ix < c.width && iy >= 0 && iy < c.height;
+          uint32_t p = inside ? expected[(size_t)iy * c.width + ix] : 0;
+          wrong.Check(x, y, canvas.Pixel(x, y), inside ? RGB(p >> 16, p >> 8 & 0xFF, p & 0xFF) : Untouched);
+        }
+      EXPECT_EQ(wrong.count, 0) << wrong.first;
+    }
+}
+
+// Nothing is drawn, and the caller is told, when the filter cannot take the sizes or memory is
+// short.
+TEST(ScaledBitmap, RefusesSizesBeyondTheFilterAndShortMemory) {
+  std::vector<uint8_t> image = PackedBitmap24(4, 4, Texture);
+  Canvas canvas(8, 8);
+  struct {
+    const char* label;
+    int width, height, allocationsBefore;
+  } cases[] = {
+      {"no width", 0, 4, -1},
+      {"negative height", 4, -4, -1},
+      {"wider than the filter's positions allow", MaxScaledSide + 1, 1, -1},
+      {"memory short", 8, 8, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    g_allocationsBeforeFailure = c.allocationsBefore;
+    EXPECT_FALSE(DrawScaledBitmap(canvas.dc(), AsBitmapInfo(image), 0, 0, c.width, c.height));
+    g_allocationsBeforeFailure = -1;
+    EXPECT_EQ(canvas.Pixel(0, 0), Untouched);
+    EXPECT_EQ(canvas.Pixel(7, 7), Untouched);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -77,25 +77,49 @@ class Canvas {
 
 // A packed bitmap of 24 bits per pixel (header then bottom-up rows padded to 4 bytes) whose
 // pixel (x, y), y counted from the top, is colour(x, y).
-template <typename ColourOf>
-std::vector<uint8_t> PackedBitmap24(int width, int height, ColourOf colour) {
-  int rowBytes = (width * 3 + 3) / 4 * 4;
-  std::vector<uint8_t> bytes(sizeof(BITMAPINFOHEADER) + rowBytes * height);
+// The header of a packed bitmap of bits per pixel, at the start of a block of tableEntries
+// colours and the rows (each rowBytes long) after it.
+inline std::vector<uint8_t> PackedBitmapBlock(int width, int height, int bits, int tableEntries, int rowBytes) {
+  std::vector<uint8_t> bytes(sizeof(BITMAPINFOHEADER) + tableEntries * sizeof(RGBQUAD) + rowBytes * height);
   BITMAPINFOHEADER header = {};
   header.biSize = sizeof header;
   header.biWidth = width;
   header.biHeight = height;
   header.biPlanes = 1;
-  header.biBitCount = 24;
+  header.biBitCount = (WORD)bits;
   memcpy(bytes.data(), &header, sizeof header);
+  return bytes;
+}
+
+template <typename ColourOf>
+std::vector<uint8_t> PackedBitmap24(int width, int height, ColourOf colour) {
+  int rowBytes = (width * 3 + 3) / 4 * 4;
+  std::vector<uint8_t> bytes = PackedBitmapBlock(width, height, 24, 0, rowBytes);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      uint8_t* p = bytes.data() + sizeof header + (height - 1 - y) * rowBytes + x * 3;
+      uint8_t* p = bytes.data() + sizeof(BITMAPINFOHEADER) + (height - 1 - y) * rowBytes + x * 3;
       COLORREF c = colour(x, y);
       p[0] = GetBValue(c);
       p[1] = GetGValue(c);
       p[2] = GetRValue(c);
     }
+  return bytes;
+}
+
+// A packed bitmap of 8 bits per pixel with a colour table of 256 entries: pixel (x, y), y
+// counted from the top, is entry index(x, y), and entry i is colour(i).
+template <typename IndexOf, typename ColourOf>
+std::vector<uint8_t> PackedBitmap8(int width, int height, IndexOf index, ColourOf colour) {
+  int rowBytes = (width + 3) / 4 * 4;
+  std::vector<uint8_t> bytes = PackedBitmapBlock(width, height, 8, 256, rowBytes);
+  RGBQUAD* table = (RGBQUAD*)(bytes.data() + sizeof(BITMAPINFOHEADER));
+  for (int i = 0; i < 256; ++i) {
+    COLORREF c = colour(i);
+    table[i] = RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
+  }
+  uint8_t* rows = (uint8_t*)(table + 256);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) rows[(height - 1 - y) * rowBytes + x] = (uint8_t)index(x, y);
   return bytes;
 }
 
@@ -111,15 +135,16 @@ inline COLORREF ExpectedGradientRow(COLORREF top, COLORREF bottom, int y, int he
 
 // The dithered gradient at pixel (x, y): the band of rows y0..y0+7 mixes the eight colours of
 // rows y0, y0 + 8, ... y0 + 56 (clamped to height) in an 8 x 8 pattern whose table lists the
-// colour numbers bottom row first.
-inline COLORREF ExpectedDitheredPixel(COLORREF top, COLORREF bottom, int x, int y, int height) {
+// colour numbers bottom row first. At another DPI a band has bandRows rows, its colours are
+// bandRows apart, and the pattern repeats every 8 rows of the picture.
+inline COLORREF ExpectedDitheredPixel(COLORREF top, COLORREF bottom, int x, int y, int height, int bandRows = 8) {
   static const int table[8][8] = {
       {0, 3, 1, 4, 2, 5, 3, 6}, {7, 4, 6, 3, 5, 2, 4, 1}, {2, 5, 3, 6, 4, 7, 5, 0}, {1, 6, 0, 5, 7, 4, 6, 3},
       {4, 7, 5, 0, 6, 1, 7, 2}, {3, 0, 2, 7, 1, 6, 0, 5}, {6, 1, 7, 2, 0, 3, 1, 4}, {5, 2, 4, 1, 3, 0, 2, 7},
   };
-  int y0 = y / 8 * 8;
+  int y0 = y / bandRows * bandRows;
   int number = table[7 - y % 8][x % 8];
-  int sample = y0 + 8 * number;
+  int sample = y0 + bandRows * number;
   return ExpectedGradientRow(top, bottom, sample < height ? sample : height, height);
 }
 

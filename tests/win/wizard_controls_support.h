@@ -65,7 +65,7 @@ class WizardControlsTest : public testing::Test {
     g_package.layout = &layout_;
     for (const PageTemplate*& t : g_package.pageTemplates) t = nullptr;
     g_package.pageTemplates[TestPageKind] = &page_;
-    g_wizard = WizardState();
+    ResetWizardState();
     g_wizard.currentPageKind = TestPageKind;
 
     parent_ = CreateWindowExA(0, "TovikTestParent", "page", WS_POPUP | WS_VISIBLE, 0, 0, 490, 300, NULL, NULL,

@@ -142,7 +142,7 @@ TEST(WizardMessageText, TheLogGetsTheSameMessageOnOneLine) {
   package.Build({});
   lstrcpyA(g_run.errorFileName, "b.txt");
   char message[1024];
-  FormatResultMessage(message, sizeof message, 20);
+  FormatResultMessage(message, sizeof message, (RunResult)20);  // a code without a name of its own
   EXPECT_STREQ(message, "Cannot write  b.txt.");
   FormatMessageText(message, sizeof message, 20);
   EXPECT_STREQ(message, "Cannot write\r\nb.txt.");

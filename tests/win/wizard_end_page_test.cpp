@@ -64,7 +64,7 @@ class EndPageTest : public WizardFixture {
 
 struct FailureCase {
   const char* label;
-  int code;
+  RunResult code;
   const char* errorFile;
   uint32_t streamError;
   bool cannotReplace;  // an entry was left that could be neither replaced nor scheduled
@@ -103,14 +103,17 @@ TEST_P(EndPageFailureTest, ShowsTheReasonAloneInTheFirstText) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndPageFailureTest,
     testing::Values(
-        FailureCase{"damaged data: the file, the message and the stream's code", 31, "C:\\App\\file.bin", 0x0203,
-                    false, "Failed: C:\\App\\file.bin: The data is damaged. (error 0203)", 31},
-        FailureCase{"damaged data without a file or a code", 31, "", 0, false, "Failed: The data is damaged.", 31},
-        FailureCase{"cancelled at the disk prompt: the message alone", 15, "C:\\App\\file.bin", 0x0203, false,
-                    "Not complete.", 15},
-        FailureCase{"another code with its file, no stream code", 16, "C:\\setup.exe", 0x0203, false,
-                    "Failed: Cannot open: C:\\setup.exe", 16},
-        FailureCase{"a file that could not be replaced fails the run", 0, "", 0, true, "Failed: Access denied.", 22}));
+        FailureCase{"damaged data: the file, the message and the stream's code", RunInvalidData,
+                    "C:\\App\\file.bin", 0x0203, false,
+                    "Failed: C:\\App\\file.bin: The data is damaged. (error 0203)", 31},
+        FailureCase{"damaged data without a file or a code", RunInvalidData, "", 0, false,
+                    "Failed: The data is damaged.", 31},
+        FailureCase{"cancelled at the disk prompt: the message alone", RunCancelled, "C:\\App\\file.bin",
+                    0x0203, false, "Not complete.", 15},
+        FailureCase{"another code with its file, no stream code", RunCannotOpenPackage, "C:\\setup.exe", 0x0203,
+                    false, "Failed: Cannot open: C:\\setup.exe", 16},
+        FailureCase{"a file that could not be replaced fails the run", RunSucceeded, "", 0, true,
+                    "Failed: Access denied.", 22}));
 
 TEST_F(EndPageTest, TheViewButtonOpensTheDocumentAndTheCheckBoxFollowsTheLaunchSwitch) {
   std::string app = package_->Path("app");

@@ -55,6 +55,7 @@ class WizardFixture : public ::testing::Test {
   void SetUp() override {
     package_.reset(new enginetest::EnginePackage("wizard_pages"));
     savedHooks_ = g_wizardHooks;
+    SetWizardHooks();
     for (int kind = 0; kind < TextSectionCount; kind++) {  // the closing page has no section
       if (kind == SectionMessages || kind == SectionButtons) continue;
       package_->SetText(kind, 0, "Title " + std::to_string(kind));

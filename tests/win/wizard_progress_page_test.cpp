@@ -1,5 +1,6 @@
 // The progress page in this process: a confirmed Cancel stops the run at either moment (between
-// two entries, or while a large entry is read) in the same way, and No lets the run go on.
+// two entries, or while a large entry is read) in the same way, and No lets the run go on; the
+// quit message stops it as a Cancel does, without asking.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -62,7 +63,6 @@ TEST_P(ProgressCancel, NoGoesOnAndYesEndsCancelledWithTheRecordsOfWhatWasPlaced)
   Start({5, 6, 10}, {{5}, {6}}, entries);
   g_package.uninstallerImage = (uint8_t*)image;
   g_package.uninstallerImageSize = sizeof image;
-  g_stream.pumpMessages = [] { PumpWizardMessages(false); };
   package_->answers = {AnswerNo, AnswerYes};  // the first Cancel is taken back, the second holds
   cancelsLeft_ = 2;
   self_ = this;
@@ -125,3 +125,54 @@ INSTANTIATE_TEST_SUITE_P(Moments, ProgressCancel, ::testing::Values(Moment::Betw
                          });
 
 }  // namespace
+
+namespace {
+
+bool g_quitPosted;
+
+void CALLBACK PostQuitDuringLargeEntry(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_quitPosted || !g_engine.runFlag || g_engine.currentIndex != 2 || !g_engine.tempName[0]) return;
+  g_quitPosted = true;
+  PostQuitMessage(0);
+}
+
+}  // namespace
+
+// The quit message (the background window destroyed, or posted by the system) arrives while a
+// large entry is read: the entry's temporary file goes, the run stops there, ends cancelled with
+// the records of what was placed, and nobody is asked anything.
+TEST_F(WizardFixture, TheQuitMessageDuringALargeEntryStopsTheRun) {
+  static const uint8_t image[] = {'M', 'Z', 'u', 'n', 'i', 'n', 's', 't'};
+  ChunkHeader marker = {ChunkDataStream, ChunkKind::EndMarker, 0};
+  EntrySpec uninstaller = {"uninst.exe", Bytes((const uint8_t*)&marker, (const uint8_t*)&marker + sizeof marker)};
+  uninstaller.status = FileStatus::UninstallerEntry;
+  Start({5, 6, 10}, {{5}, {6}},
+        {uninstaller, {"first.txt", enginetest::TextBytes("first")},
+         {"large.bin", enginetest::NoiseBytes(48u << 20, 3)}, {"last.txt", enginetest::TextBytes("last")}});
+  g_package.uninstallerImage = (uint8_t*)image;
+  g_package.uninstallerImageSize = sizeof image;
+  g_quitPosted = false;
+  UINT_PTR timer = SetTimer(NULL, 0, 5, PostQuitDuringLargeEntry);
+  Run({
+      [&](int kind) {
+        EXPECT_EQ(kind, PageClosing) << "the end page must not show";
+        Click(IdNext);
+      },
+  });
+  KillTimer(NULL, timer);
+  g_package.uninstallerImage = nullptr;
+
+  ASSERT_TRUE(g_quitPosted);
+  EXPECT_EQ(shown_, std::vector<int>({PageClosing}));
+  EXPECT_TRUE(Questions().empty());
+  EXPECT_FALSE(g_engine.runFlag);
+  EXPECT_EQ(g_engine.runResultCode, RunCancelled);
+  std::string app = package_->Path("app\\");
+  EXPECT_TRUE(enginetest::FilesMatching(package_->Path("app"), "*.$$?").empty());
+  EXPECT_EQ(enginetest::ReadFileText(app + "first.txt"), "first");
+  EXPECT_EQ(enginetest::ReadFileText(app + "large.bin"), "<missing>");
+  EXPECT_EQ(enginetest::ReadFileText(app + "last.txt"), "<missing>");
+  std::string data = enginetest::ReadFileText(app + "uninst.exe");
+  EXPECT_NE(data.find("first.txt"), std::string::npos);
+  EXPECT_EQ(data.find("large.bin"), std::string::npos);
+}

@@ -4,6 +4,7 @@
 // dump shows is what the installer will see.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/failure_reason.h"
@@ -16,6 +17,7 @@
 #include "tools/builder/builder.h"
 #include "tools/builder/dump_records.h"
 #include "tools/builder/names.h"
+#include "tools/builder/program_identity.h"
 #include "tools/builder/stream_method.h"
 
 namespace {
@@ -193,7 +195,10 @@ void PrintStore(std::string* out) {
     else
       Print(out, "  file list: none\n");
   }
-  if (p.uninstallerImage) Print(out, "uninstaller image: %u bytes\n", p.uninstallerImageSize);
+  if (p.uninstallerImage) {
+    Print(out, "uninstaller image: %u bytes\n", p.uninstallerImageSize);
+    *out += DescribeProgramIdentity(Bytes(p.uninstallerImage, p.uninstallerImage + p.uninstallerImageSize), "  ");
+  }
   if (p.previewMode) Print(out, "preview: page %u\n", p.previewPage);
 }
 
@@ -203,7 +208,6 @@ bool DumpSetupFile(const std::string& path, std::string* out, std::string* error
   Bytes probe;
   if (!ReadWholeFile(path, &probe)) return *error = "cannot read \"" + path + "\"", false;
   Print(out, "file %s: %zu bytes\n", path.c_str(), probe.size());
-  probe.clear();
 
   LoaderRun run(path);
   if (!run.PathFits(path)) return *error = "the path \"" + path + "\" is too long for the loader", false;
@@ -214,6 +218,11 @@ bool DumpSetupFile(const std::string& path, std::string* out, std::string* error
 
   ChunkWalk walk;
   WalkHeaders(path, out, &walk);
+  // The program before the package: the vendor's identity the builder wrote into it.
+  probe.resize(std::min<size_t>(probe.size(), start - PackageMagicSize));
+  probe.shrink_to_fit();
+  Print(out, "program image:\n");
+  *out += DescribeProgramIdentity(probe, "  ");
   for (const Bytes& list : walk.resolutionLists) PrintResolutions(out, list.data(), (uint32_t)list.size());
   for (size_t k = 0; k < walk.backgrounds.size(); ++k) {
     Print(out, "background %zu: ", k);

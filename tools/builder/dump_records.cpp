@@ -317,24 +317,22 @@ void PrintFileList(std::string* out, const uint8_t* record, uint32_t size,
           e.storedLength, e.pendingTemp);
     std::string method = dataMethod(e);
     if (!method.empty()) Print(out, "        method %s\n", method.c_str());
-    uint32_t next = sizeof(FileEntry);
     if (e.flags & (FileFlags::CheckVersion | FileFlags::CheckLanguage)) {
+      const uint32_t v = VersionBlockOffset;
       Print(out,
             "        version %u.%u.%u.%u (versionMS 0x%08X versionLS 0x%08X) unread 0x%08X 0x%08X language "
             "0x%04X\n",
-            entry.U32(next) >> 16, entry.U32(next) & 0xFFFF, entry.U32(next + 4) >> 16,
-            entry.U32(next + 4) & 0xFFFF, entry.U32(next), entry.U32(next + 4), entry.U32(next + 8),
-            entry.U32(next + 12), entry.U32(next + 16));
-      next += sizeof(VersionBlock);
+            entry.U32(v) >> 16, entry.U32(v) & 0xFFFF, entry.U32(v + 4) >> 16, entry.U32(v + 4) & 0xFFFF,
+            entry.U32(v), entry.U32(v + 4), entry.U32(v + 8), entry.U32(v + 12), entry.U32(v + 16));
     }
     if (e.flags & FileFlags::HasFileTimes) {
       auto time = [&](uint32_t o) {
         return (unsigned long long)entry.U32(o) | (unsigned long long)entry.U32(o + 4) << 32;
       };
-      Print(out, "        times creation %llu lastAccess %llu lastWrite %llu\n", time(next), time(next + 8),
-            time(next + 16));
-      next += sizeof(FileTimesBlock);
+      const uint32_t t = FileTimesOffset(e.flags);
+      Print(out, "        times creation %llu lastAccess %llu lastWrite %llu\n", time(t), time(t + 8), time(t + 16));
     }
+    uint32_t next = EntryStringsOffset(e.flags);
     for (int s = 0; s < FileEntryStringCount && next < e.recordSize; ++s) {
       std::string text = entry.Text(next, &next);
       if (s == StringName || !text.empty())
@@ -345,42 +343,56 @@ void PrintFileList(std::string* out, const uint8_t* record, uint32_t size,
   }
 }
 
+namespace {
+
+// With the uninstaller's own reader of them.
+void PrintRegistryKeys(std::string* out, const uint8_t* payload, uint32_t size, const char* indent) {
+  RecordReader keys = RegistryKeysOf(payload, size);
+  uint32_t count = keys.left, read = 0;
+  UninstallRegistryKey key;
+  for (; ReadRegistryKey(&keys, &key); ++read) {
+    const char* rootName = NameOf(RootKeyHandleNames, key.root);
+    Print(out, "%s  registry key %s %s\n", indent, rootName ? rootName : "unknown root",
+          Quoted(key.path.text, key.path.length).c_str());
+  }
+  if (size < 4 || read != count || keys.at != keys.end)
+    Print(out, "%s  (the registry keys do not fill the chunk exactly)\n", indent);
+}
+
+void PrintProduct(std::string* out, const uint8_t* payload, uint32_t size, const char* indent) {
+  UninstallProduct product = {};
+  if (!ReadUninstallProduct(payload, size, &product)) {
+    Print(out, "%s  (the product chunk is out of shape)\n", indent);
+    return;
+  }
+  auto text = [](CountedText t) { return Quoted(t.text, t.length); };
+  Print(out, "%s  version %u flags %s dirRegRoot %u\n", indent, product.version,
+        FlagNames(SettingsFlagNames, product.settingsFlags).c_str(), product.dirRegRoot);
+  Print(out, "%s  displayName %s dirRegKey %s dirRegValue %s\n", indent, text(product.displayName).c_str(),
+        text(product.dirRegKey).c_str(), text(product.dirRegValue).c_str());
+  Print(out, "%s  dirIniFile %s dirIniSection %s dirIniKey %s\n", indent, text(product.dirIniFile).c_str(),
+        text(product.dirIniSection).c_str(), text(product.dirIniKey).c_str());
+  for (uint32_t i = 0; i < product.textCount; ++i)
+    Print(out, "%s  text %u %s\n", indent, i, text(ProductText(product, i)).c_str());
+}
+
+}  // namespace
+
 void PrintBlockChunk(std::string* out, uint32_t offset, const ChunkHeader& h, const uint8_t* payload,
                      const char* indent) {
   const char* name = NameOf(ChunkIdNames, h.id);
   Print(out, "%schunk at %u: id %u%s%s%s kind %u size %u\n", indent, offset, h.id, name ? " (" : "",
         name ? name : "", name ? ")" : "", h.kind, h.size);
-  Cursor c{payload, h.size};
-  if (h.id == UninstallRegistryKeys) {
-    uint32_t count = c.U32(0), at = 4;
-    for (uint32_t i = 0; i < count && c.ok; ++i) {
-      uint32_t root = c.U32(at);
-      uint32_t length = c.U16(at + 4);
-      if (!c.Has(at + 6, length)) break;
-      const char* rootName = NameOf(RootKeyHandleNames, root);
-      Print(out, "%s  registry key %s %s\n", indent, rootName ? rootName : "unknown root",
-            Quoted((const char*)payload + at + 6, length).c_str());
-      at += 6 + length;
+  UninstallRecordKind kind;
+  if (RecordKindOf(h.id, &kind)) {
+    switch (kind) {
+      case RecordRegistryKeys: return PrintRegistryKeys(out, payload, h.size, indent);
+      case RecordProduct: return PrintProduct(out, payload, h.size, indent);
+      // The installer's: inside a block, bytes like a vendor's chunk.
+      case RecordFiles:
+      case RecordShortcuts:
+      case RecordUninstallerPath: break;
     }
-    if (!c.ok || at != h.size) Print(out, "%s  (the registry keys do not fill the chunk exactly)\n", indent);
-    return;
-  }
-  if (h.id == UninstallProductChunk) {
-    UninstallProduct product = {};
-    if (!ReadUninstallProduct(payload, h.size, &product)) {
-      Print(out, "%s  (the product chunk is out of shape)\n", indent);
-      return;
-    }
-    auto text = [](CountedText t) { return Quoted(t.text, t.length); };
-    Print(out, "%s  version %u flags %s dirRegRoot %u\n", indent, product.version,
-          FlagNames(SettingsFlagNames, product.settingsFlags).c_str(), product.dirRegRoot);
-    Print(out, "%s  displayName %s dirRegKey %s dirRegValue %s\n", indent, text(product.displayName).c_str(),
-          text(product.dirRegKey).c_str(), text(product.dirRegValue).c_str());
-    Print(out, "%s  dirIniFile %s dirIniSection %s dirIniKey %s\n", indent, text(product.dirIniFile).c_str(),
-          text(product.dirIniSection).c_str(), text(product.dirIniKey).c_str());
-    for (uint32_t i = 0; i < product.textCount; ++i)
-      Print(out, "%s  text %u %s\n", indent, i, text(ProductText(product, i)).c_str());
-    return;
   }
   std::string hex;
   for (uint32_t i = 0; i < h.size && i < 64; ++i) {

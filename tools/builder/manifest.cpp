@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <dirent.h>
 
@@ -19,6 +20,8 @@
 #include "tools/builder/images.h"
 #include "tools/builder/names.h"
 #include "tools/builder/pe_version.h"
+#include "tools/builder/program_identity.h"
+#include "tools/builder/version_info.h"
 
 using nlohmann::json;
 
@@ -208,8 +211,16 @@ Bytes ReadUninstallBlock(const json& block, const std::string& path) {
     const json* id = Find(chunk, "id");
     if (!id) Fail(chunkPath, "needs \"id\"");
     uint16_t chunkId = (uint16_t)ToNumber(*id, Child(chunkPath, "id"), 0xFFFF);
-    if (chunkId == UninstallProductChunk) Fail(Child(chunkPath, "id"), "chunk 4670 is the builder's own product chunk");
-    if (chunkId == UninstallerPathChunk) Fail(Child(chunkPath, "id"), "chunk 4671 is the installer's own path chunk");
+    UninstallRecordKind recordKind;
+    if (RecordKindOf(chunkId, &recordKind)) {
+      switch (recordKind) {
+        case RecordProduct: Fail(Child(chunkPath, "id"), "chunk 4670 is the builder's own product chunk");
+        case RecordUninstallerPath: Fail(Child(chunkPath, "id"), "chunk 4671 is the installer's own path chunk");
+        case RecordRegistryKeys:  // the vendor's
+        case RecordFiles:
+        case RecordShortcuts: break;
+      }
+    }
     uint16_t kind = 0;
     if (const json* v = Find(chunk, "kind")) kind = U16(*v, Child(chunkPath, "kind"));
     Bytes payload;
@@ -413,6 +424,14 @@ std::string BaseName(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// The names a shortcut may have: the uninstaller refuses a shortcut record of any other.
+bool IsLinkName(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string extension = name.substr(name.size() - 4);
+  for (char& c : extension) c = (char)tolower((unsigned char)c);
+  return extension == ".lnk" || extension == ".pif" || extension == ".url";
+}
+
 void AddEntry(Context* context, const json& item, const std::string& path, const EntryDefaults& inherited,
               std::vector<FileEntryFields>* entries) {
   CheckKeys(item, path,
@@ -468,6 +487,11 @@ void AddEntry(Context* context, const json& item, const std::string& path, const
   entry.fixed.destinationKind = defaults.destinationKind;
   for (int s = 0; s < FileEntryStringCount; ++s)
     if (const json* v = Find(item, StringKeys[s])) entry.strings[s] = Text(*v, Child(path, StringKeys[s]));
+  for (int s : {StringMenuShortcutName, StringDesktopShortcutName})
+    if (!entry.strings[s].empty() && !IsLinkName(entry.strings[s]))
+      Fail(Child(path, StringKeys[s]), "\"" + entry.strings[s] +
+                                           "\" is no link's name: it must end in .lnk, .pif or .url (the "
+                                           "uninstaller removes nothing else)");
 
   bool uninstaller = false;
   if (const json* v = Find(item, "uninstaller")) uninstaller = Bool(*v, Child(path, "uninstaller"));
@@ -838,14 +862,100 @@ std::vector<Background> ReadBackgrounds(const Context& context, const json* valu
   return backgrounds;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The vendor's identity on the programs
+
+// "a.b.c.d" with one to four numbers of 0 to 65535 (missing ones are 0).
+void ReadVersionNumbers(const std::string& text, const std::string& path, uint32_t* ms, uint32_t* ls) {
+  uint32_t parts[4] = {0, 0, 0, 0};
+  size_t count = 0, at = 0;
+  while (true) {
+    size_t start = at;
+    while (at < text.size() && isdigit((unsigned char)text[at]) && at - start < 6) ++at;
+    uint32_t value = at > start ? (uint32_t)std::stoul(text.substr(start, at - start)) : 0;
+    if (at == start || value > 0xFFFF || count == 4)
+      Fail(path, "\"" + text + "\" is not a version of the form 1.2.3.4");
+    parts[count++] = value;
+    if (at == text.size()) break;
+    if (text[at++] != '.') Fail(path, "\"" + text + "\" is not a version of the form 1.2.3.4");
+  }
+  *ms = parts[0] << 16 | parts[1];
+  *ls = parts[2] << 16 | parts[3];
+}
+
+// A text of the version information: UTF-8 without NUL characters (the resource ends each text
+// with one).
+std::string VersionText(const json& value, const std::string& path) {
+  std::string text = Text(value, path);
+  std::u16string wide;
+  if (!Utf8ToUtf16(text, &wide)) Fail(path, "is not UTF-8");
+  if (text.find('\0') != std::string::npos) Fail(path, "holds a NUL character");
+  return text;
+}
+
+ProgramIdentity ReadIdentity(const Context& context, const json& manifest) {
+  ProgramIdentity identity;
+  const json* productValue = Find(manifest, "product");
+  if (!productValue) Fail("product", "missing (the product name)");
+  std::string product = Text(*productValue, "product");
+  if (const json* v = Find(manifest, "icon")) {
+    identity.named = true;
+    std::string name = Text(*v, "icon");
+    std::string why;
+    if (!ReadIconFile(ReadFileOrFail(context, name, "icon"), &identity.icon, &why))
+      Fail("icon", "\"" + name + "\": " + why);
+  }
+  // The strings by their names in the resource, in its usual (alphabetical) order.
+  struct {
+    const char* key;
+    const char* resourceName;
+    std::string text;
+  } fields[] = {{"company", "CompanyName", ""},          {"description", "FileDescription", product},
+                {"fileVersion", "FileVersion", ""},      {"copyright", "LegalCopyright", ""},
+                {"productName", "ProductName", product}, {"productVersion", "ProductVersion", ""}};
+  if (const json* block = Find(manifest, "versionInfo")) {
+    identity.named = true;
+    CheckKeys(*block, "versionInfo",
+              {"productName", "productVersion", "fileVersion", "company", "description", "copyright"});
+    for (auto& field : fields)
+      if (const json* v = Find(*block, field.key)) field.text = VersionText(*v, Child("versionInfo", field.key));
+  }
+  std::string& fileVersion = fields[2].text;
+  std::string& productVersion = fields[5].text;
+  if (!fileVersion.empty())
+    ReadVersionNumbers(fileVersion, "versionInfo.fileVersion", &identity.fileVersionMS, &identity.fileVersionLS);
+  if (!productVersion.empty())
+    ReadVersionNumbers(productVersion, "versionInfo.productVersion", &identity.productVersionMS,
+                       &identity.productVersionLS);
+  // Either version stands for the other when only one is given.
+  if (fileVersion.empty()) {
+    fileVersion = productVersion;
+    identity.fileVersionMS = identity.productVersionMS;
+    identity.fileVersionLS = identity.productVersionLS;
+  } else if (productVersion.empty()) {
+    productVersion = fileVersion;
+    identity.productVersionMS = identity.fileVersionMS;
+    identity.productVersionLS = identity.fileVersionLS;
+  }
+  for (const auto& field : fields)
+    if (!field.text.empty()) identity.strings.push_back({field.resourceName, field.text});
+  VersionInfo info;
+  info.tables.push_back({0x409, 1200, identity.strings});
+  Bytes encoded;
+  std::string why;
+  if (!EncodeVersionInfo(info, &encoded, &why)) Fail("versionInfo", why);
+  return identity;
+}
+
 void Build(const json& manifest, Context* context, BuiltPackage* out) {
   CheckKeys(manifest, "",
             {"product", "title", "windowSettings", "layout", "pageImages", "backgrounds", "uninstallerImage",
              "preview", "volumeSize", "method", "chunkMethods", "languages", "settings", "pages", "texts",
-             "files", "uninstallBlock", "uninstallerTexts"});
+             "files", "uninstallBlock", "uninstallerTexts", "icon", "versionInfo"});
   const json* productValue = Find(manifest, "product");
   if (!productValue) Fail("product", "missing (the product name)");
   std::string product = Text(*productValue, "product");
+  ProgramIdentity identity = ReadIdentity(*context, manifest);
   ChunkMethods methods;
   if (const json* v = Find(manifest, "chunkMethods")) methods = ReadChunkMethods(*v, "chunkMethods");
   // The package-wide method is a preference: items it does not shrink are stored.
@@ -927,9 +1037,13 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
 
   if (const json* v = Find(manifest, "uninstallerImage"); v && !v->is_null()) {
     std::string name = Text(*v, "uninstallerImage");
-    Bytes image = ReadFileOrFail(*context, name, "uninstallerImage");
-    std::string mismatch = UninstallerImageMismatch(context->stub, image, name);
+    Bytes original = ReadFileOrFail(*context, name, "uninstallerImage");
+    std::string mismatch = UninstallerImageMismatch(context->stub, original, name);
     if (!mismatch.empty()) Fail("uninstallerImage", mismatch);
+    Bytes image;
+    std::string why;
+    if (!WriteProgramIdentity(original, identity, &image, &why))
+      Fail("uninstallerImage", "\"" + name + "\": " + why);
     AppendRecordChunk(&package, ChunkUninstallerImage, image, methods.uninstallerImage);
   }
 
@@ -989,6 +1103,23 @@ bool BuildPackage(const json& manifest, const std::string& baseDir, BuiltPackage
   } catch (const json::exception& e) {
     *error = std::string("manifest: ") + e.what();
     *out = BuiltPackage();
+    return false;
+  }
+  return true;
+}
+
+bool ReadProgramIdentity(const json& manifest, const std::string& baseDir, ProgramIdentity* identity,
+                         std::string* error) {
+  Context context;
+  context.baseDir = baseDir;
+  try {
+    if (!manifest.is_object()) Fail("", "the manifest must be an object");
+    *identity = ReadIdentity(context, manifest);
+  } catch (const ManifestError& e) {
+    *error = e.message;
+    return false;
+  } catch (const json::exception& e) {
+    *error = std::string("manifest: ") + e.what();
     return false;
   }
   return true;

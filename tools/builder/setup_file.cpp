@@ -10,6 +10,8 @@
 
 #include "tools/builder/architecture.h"
 #include "tools/builder/builder.h"
+#include "tools/builder/pe_image.h"
+#include "tools/builder/program_identity.h"
 
 namespace {
 
@@ -21,10 +23,12 @@ bool WriteWholeFile(const std::string& path, const Bytes& head, const Bytes& tai
   return fclose(file) == 0 && ok;
 }
 
-bool HoldsSignature(const Bytes& bytes) {
+// The offset of the package signature in bytes, or -1.
+long SignatureOffset(const Bytes& bytes) {
   Bytes signature;
   AppendSignature(&signature);
-  return std::search(bytes.begin(), bytes.end(), signature.begin(), signature.end()) != bytes.end();
+  auto at = std::search(bytes.begin(), bytes.end(), signature.begin(), signature.end());
+  return at == bytes.end() ? -1 : (long)(at - bytes.begin());
 }
 
 }  // namespace
@@ -48,21 +52,38 @@ bool BuildSetupFile(const nlohmann::json& manifest, const std::string& baseDir, 
     *error = "cannot read stub \"" + stubPath + "\"";
     return false;
   }
-  if (HoldsSignature(stub)) {
+  if (SignatureOffset(stub) >= 0) {
     *error = "stub \"" + stubPath + "\" holds the package signature: the package would not be found";
+    return false;
+  }
+  // The vendor's icon and version go into the copy of the stub; what they bring may not hold
+  // the signature either (an icon's pixels could), nor push it beyond where it is looked for.
+  ProgramIdentity identity;
+  if (!ReadProgramIdentity(manifest, baseDir, &identity, error)) return false;
+  std::string why;
+  if (!WriteProgramIdentity(stub, identity, &stub, &why)) {
+    *error = "stub \"" + stubPath + "\": " + why;
+    return false;
+  }
+  if (long at = SignatureOffset(stub); at >= 0) {
+    *error = "the stub with the product's icon and version information holds the package signature at offset " +
+             std::to_string(at) + ": the package would not be found (another icon or other texts avoid it)";
     return false;
   }
   // The signature is looked for from this offset on only.
   if (stub.size() < PackageSearchStart) stub.resize(PackageSearchStart, 0);
   if (stub.size() + PackageMagicSize > PackageSearchEnd) {
     *error = "stub \"" + stubPath + "\" is " + std::to_string(stub.size()) +
-             " bytes: the signature must end within the first 200000 bytes";
+             " bytes with the product's icon and version information: the signature must end within the first "
+             "200000 bytes";
     return false;
   }
   BuiltPackage built;
   StubImage stubImage = {stubPath, PeMachine(stub)};
   if (!BuildPackage(WithDefaultUninstaller(manifest, stubPath), baseDir, &built, error, stubImage)) return false;
   if (warnings) *warnings = built.warnings;
+  // The checksum covers the whole file, as a signing tool computes it.
+  SetPeChecksum(&stub, built.package);
 
   std::vector<std::string> finals = {outputPath};
   for (size_t k = 0; k < built.volumes.size(); ++k) finals.push_back(VolumeFileName(outputPath, (int)k + 1));

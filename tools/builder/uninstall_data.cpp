@@ -11,6 +11,36 @@ namespace {
 
 std::string Str(CountedText text) { return std::string(text.text, text.length); }
 
+// The records of one kind of a group; those of the block are printed with the block.
+void PrintRecords(std::string* out, UninstallRecordKind kind, const UninstallGroup& group) {
+  switch (kind) {
+    case RecordFiles:
+      Print(out, "  files: %zu\n", group.files.size());
+      for (const UninstallFileRecord& f : group.files)
+        Print(out, "    directory %s name %s options %s\n", Quoted(f.directory).c_str(), Quoted(f.name).c_str(),
+              FlagNames(UninstallOptionNames, f.options).c_str());
+      return;
+    case RecordShortcuts:
+      if (!group.hasShortcutList) {
+        Print(out, "  shortcuts: no chunk 4662\n");
+        return;
+      }
+      Print(out, "  shortcuts: %zu\n", group.shortcuts.size());
+      for (const UninstallShortcutRecord& s : group.shortcuts)
+        Print(out, "    depth %u linkFolder %s savedFolder %s fileName %s\n", s.depth,
+              Quoted(s.linkFolder).c_str(), Quoted(s.savedFolder).c_str(), Quoted(s.fileName).c_str());
+      return;
+    case RecordUninstallerPath:
+      if (group.hasUninstallerPath)
+        Print(out, "  uninstaller path: %s\n", Quoted(group.uninstallerPath).c_str());
+      else
+        Print(out, "  uninstaller path: no chunk 4671 (an older installer)\n");
+      return;
+    case RecordRegistryKeys:
+    case RecordProduct: return;
+  }
+}
+
 }  // namespace
 
 bool ParseUninstallData(const Bytes& file, std::vector<UninstallGroup>* groups, std::string* error) {
@@ -30,16 +60,31 @@ bool ParseUninstallData(const Bytes& file, std::vector<UninstallGroup>* groups, 
     const UninstallGroupIndex& index = data.groups[g];
     UninstallGroup group;
     group.offset = index.offset;
-    group.hasShortcutList = index.hasShortcutList;
-    RecordReader files = FileRecordsOf(data, index);
-    UninstallFileItem item;
-    while (ReadFileItem(&files, &item)) group.files.push_back({Str(item.directory), Str(item.name), item.options});
-    RecordReader shortcuts = ShortcutRecordsOf(data, index);
-    UninstallShortcutItem link;
-    while (ReadShortcutItem(&shortcuts, &link))
-      group.shortcuts.push_back({link.depth, Str(link.linkFolder), Str(link.savedFolder), Str(link.fileName)});
-    group.hasUninstallerPath = index.hasUninstallerPath;
-    group.uninstallerPath = Str(index.uninstallerPath);
+    for (int kind = 0; kind < UninstallRecordKindCount; ++kind) {
+      switch (UninstallRecordKind(kind)) {
+        case RecordFiles: {
+          RecordReader files = FileRecordsOf(data, index);
+          UninstallFileItem item;
+          while (ReadFileItem(&files, &item))
+            group.files.push_back({Str(item.directory), Str(item.name), item.options});
+          break;
+        }
+        case RecordShortcuts: {
+          group.hasShortcutList = index.hasShortcutList;
+          RecordReader shortcuts = ShortcutRecordsOf(data, index);
+          UninstallShortcutItem link;
+          while (ReadShortcutItem(&shortcuts, &link))
+            group.shortcuts.push_back({link.depth, Str(link.linkFolder), Str(link.savedFolder), Str(link.fileName)});
+          break;
+        }
+        case RecordUninstallerPath:
+          group.hasUninstallerPath = index.hasUninstallerPath;
+          group.uninstallerPath = Str(index.uninstallerPath);
+          break;
+        case RecordRegistryKeys:
+        case RecordProduct: break;  // chunks of the block, taken below
+      }
+    }
     uint32_t at = index.blockStart;
     ChunkHeader header;
     const uint8_t* payload;
@@ -68,22 +113,9 @@ bool DumpUninstallData(const std::string& path, std::string* out, std::string* e
     Print(out, "program image: no PE program at the start; the uninstaller would refuse this file\n");
   for (size_t g = 0; g < groups.size(); ++g) {
     const UninstallGroup& group = groups[g];
-    Print(out, "group %zu at %u:\n  files: %zu\n", g + 1, group.offset, group.files.size());
-    for (const UninstallFileRecord& f : group.files)
-      Print(out, "    directory %s name %s options %s\n", Quoted(f.directory).c_str(), Quoted(f.name).c_str(),
-            FlagNames(UninstallOptionNames, f.options).c_str());
-    if (group.hasShortcutList) {
-      Print(out, "  shortcuts: %zu\n", group.shortcuts.size());
-      for (const UninstallShortcutRecord& s : group.shortcuts)
-        Print(out, "    depth %u linkFolder %s savedFolder %s fileName %s\n", s.depth,
-              Quoted(s.linkFolder).c_str(), Quoted(s.savedFolder).c_str(), Quoted(s.fileName).c_str());
-    } else {
-      Print(out, "  shortcuts: no chunk 4662\n");
-    }
-    if (group.hasUninstallerPath)
-      Print(out, "  uninstaller path: %s\n", Quoted(group.uninstallerPath).c_str());
-    else
-      Print(out, "  uninstaller path: no chunk 4671 (an older installer)\n");
+    Print(out, "group %zu at %u:\n", g + 1, group.offset);
+    for (int kind = 0; kind < UninstallRecordKindCount; ++kind)
+      PrintRecords(out, UninstallRecordKind(kind), group);
     Print(out, "  block chunks: %zu\n", group.block.size());
     for (const UninstallBlockChunk& chunk : group.block)
       PrintBlockChunk(out, chunk.offset, chunk.header, chunk.payload.data(), "    ");

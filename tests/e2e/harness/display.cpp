@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,8 +71,18 @@ DisplaySession::DisplaySession(const DisplayOptions& options)
     return;
   }
   prefix_.reset(new SeparatePrefix(options.prefix));
+  // Written before the session restarts on the display, which reads it.
+  if (prefix_->ok() && options.dpi > 0 &&
+      !RunReg("add \"HKCU\\Control Panel\\Desktop\" /v LogPixels /t REG_DWORD /d " + std::to_string(options.dpi) +
+              " /f")) {
+    error_ = "LogPixels cannot be set in the Wine prefix \"" + options.prefix + "\"";
+    return;
+  }
   std::string desktop = options.virtualDesktop ? std::to_string(options.width) + "x" + std::to_string(options.height) : "";
-  if (!prefix_->ok() || !prefix_->UseXDisplay(display_.name(), desktop))
+  if (!prefix_->ok())
+    error_ = "the Wine prefix \"" + options.prefix + "\" could not be made or started (its log: " +
+             std::string(getenv("WINEPREFIX")) + ".log)";
+  else if (!prefix_->UseXDisplay(display_.name(), desktop))
     error_ = "the Wine prefix \"" + options.prefix + "\" did not start on " + display_.name();
 }
 

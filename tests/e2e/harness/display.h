@@ -35,6 +35,9 @@ struct DisplayOptions {
   // The Wine prefix that draws on the display. "display" is shared by the tests that only show
   // windows; a test whose run ends the Wine session (a restart of Windows) takes one of its own.
   std::string prefix = "display";
+  // The display's DPI (the user's LogPixels, read when the session starts); 0 leaves the
+  // prefix's as it is. A prefix of its own for anything but 96.
+  int dpi = 0;
 };
 
 // Xvfb, and the prefix of the options (made once, under the build folder) drawing on it through

@@ -282,7 +282,7 @@ SeparatePrefix::SeparatePrefix(const std::string& name) {
   const char* saved = getenv("WINEPREFIX");
   hadSaved_ = saved != nullptr;
   if (saved) saved_ = saved;
-  std::string prefix = std::filesystem::absolute(Env("TOVIK_BUILD", "build") + "/wineprefix-" + name);
+  std::string prefix = std::filesystem::absolute(Env("WINEPREFIX", Env("TOVIK_BUILD", "build") + "/wineprefix") + "-" + name);
   setenv("WINEPREFIX", prefix.c_str(), 1);
   // A server left over from an interrupted run would not be ours to configure.
   RunHost({"wineserver", "-k"});

@@ -88,8 +88,9 @@ std::string ShellFolder(const std::string& name);
 
 // A Wine prefix of its own, for a test that must restart the wineserver: drive types are read
 // when a session starts, and every new session performs the pending restart work of its prefix,
-// which the shared prefix must never see by surprise. The prefix lives in the build folder as
-// wineprefix-NAME and is made when missing. While the object lives, WINEPREFIX names it, so
+// which the shared prefix must never see by surprise. The prefix lies beside the shared one and
+// is named after it, as wineprefix-NAME (wineprefix64-NAME for the 64-bit runs), with the shared
+// one's architecture; it is made when missing. While the object lives, WINEPREFIX names it, so
 // everything above (DriveC, RunWindows, ...) works in it; it runs its own persistent server,
 // stopped by the destructor.
 class SeparatePrefix {

@@ -1,4 +1,4 @@
-#include "engine/folders.h"
+#include "places/folders.h"
 
 #include <windows.h>
 
