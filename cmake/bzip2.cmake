@@ -11,6 +11,8 @@ add_library(bz2_static STATIC
 target_compile_definitions(bz2_static PUBLIC BZ_NO_STDIO)
 target_include_directories(bz2_static SYSTEM PUBLIC ${BZIP2_SOURCE_DIR})
 # Function sections without unwind tables (which would keep every function alive) let the
-# linker drop the compressor: the program only decompresses.
-target_compile_options(bz2_static PRIVATE -O2 -w -ffunction-sections -fdata-sections
-  -fno-asynchronous-unwind-tables -fno-unwind-tables)
+# linker drop the compressor: the program only decompresses. The decoder stays compiled for
+# speed: at -Os (3.5 KB smaller) a bzip2 install took 11 % more CPU time, with only
+# decompress.c at -Os (2.1 KB smaller) 13 % more.
+target_compile_options(bz2_static PRIVATE ${TOVIK_FAST_CODE_FLAGS} -w -ffunction-sections -fdata-sections
+  -fno-asynchronous-unwind-tables -fno-unwind-tables ${TOVIK_LTO_FLAGS})

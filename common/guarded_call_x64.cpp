@@ -7,10 +7,12 @@
 // its own that carries them, with LeaveFaultingEntry as its handler. The dispatcher reaches it
 // only when the library's own frames have not handled the exception; the handler then unwinds
 // the library's frames and resumes this function at GuardedCallFaulted with 0 as its result.
+// The handler is named only by the assembly below, which the link-time optimiser does not read:
+// it must neither drop the function nor make its name local to one of its output files.
 extern "C" long CallWithHandler(GuardedEntry entry);
 extern "C" char GuardedCallFaulted[];
 
-extern "C" __attribute__((used)) EXCEPTION_DISPOSITION LeaveFaultingEntry(EXCEPTION_RECORD* record,
+extern "C" __attribute__((used, externally_visible)) EXCEPTION_DISPOSITION LeaveFaultingEntry(EXCEPTION_RECORD* record,
                                                                           void* establisherFrame, CONTEXT*,
                                                                           DISPATCHER_CONTEXT* dispatch) {
   if (record->ExceptionFlags & EXCEPTION_UNWIND) return ExceptionContinueSearch;

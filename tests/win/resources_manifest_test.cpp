@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/built_program.h"
 #include "tests/win/image_machine.h"
 
 namespace {
-
-// A program of this build tree, by its path below the tree (the tests run from tests\win).
-std::string BuiltProgram(const std::string& below) {
-  char path[MAX_PATH];
-  GetModuleFileNameA(NULL, path, MAX_PATH);
-  std::string folder(path);
-  return folder.substr(0, folder.rfind('\\') + 1) + "..\\..\\" + below;
-}
 
 std::string EmbeddedManifest(const std::string& path) {
   HMODULE image = LoadLibraryExA(path.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
