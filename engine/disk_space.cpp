@@ -7,6 +7,7 @@
 #include "engine/engine_state.h"
 #include "engine/run_driver.h"
 #include "package/texts.h"
+#include "places/folders.h"
 #include "state/run_state.h"
 
 // 4 TiB in KiB does not fit the 32-bit result: such a drive is simply "enough".
@@ -92,6 +93,10 @@ bool EstimateSpace() {
   g_engine.readOnlyFound = false;
   bool fullSizes = (g_language.set->settings->settingsFlags & SettingsFlags::FullSizeEstimate) != 0;
   uint64_t need = 0, largest = 0;
+  // No file lies in a folder that is missing. Entries of one folder follow each other, so the
+  // folder last found missing spares the look-ups of the rest of its entries (a new install's
+  // look-ups of names in folders that do not exist yet cost Wine a walk up to an existing one).
+  char missingFolder[DestinationCapacity] = "";
   FileEntry* entry = g_language.firstFileEntry;
   for (uint32_t i = 0; entry && i < g_language.fileCount; i++, entry = NextFileEntry(entry)) {
     if (entry->flags & (FileFlags::OnSourceMedia | FileFlags::DirectoryEntry)) continue;
@@ -106,7 +111,10 @@ bool EstimateSpace() {
     if (!g_run.destination[0]) continue;
     // The attributes of the one name, not a directory search (which can read the whole folder).
     WIN32_FILE_ATTRIBUTE_DATA found;
-    bool exists = GetFileAttributesExA(g_run.destination, GetFileExInfoStandard, &found) != 0;
+    bool inMissingFolder = IsInFolder(g_run.destination, missingFolder);
+    bool exists = !inMissingFolder && GetFileAttributesExA(g_run.destination, GetFileExInfoStandard, &found) != 0;
+    if (!exists && !inMissingFolder && GetLastError() == ERROR_PATH_NOT_FOUND)
+      CopyTextPart(missingFolder, sizeof missingFolder, g_run.destination, FolderPartLength(g_run.destination));
     need += AddedBytes(entry->size, exists, exists ? found.nFileSizeLow : 0, cluster);
     if (!exists) continue;
     if (isFont)

@@ -81,7 +81,8 @@ FileHandle CreateTemporaryFile(char* name, uint32_t capacity, const char* destin
   // Creating only a new file both finds a free name and claims it, in one call per name; the
   // letters A to Z give up to 26 names beside one destination.
   for (char& letter = name[length + 3]; letter <= 'Z'; letter++) {
-    HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    // Delete access lets the handle rename the file into place once it is written.
+    HANDLE file = CreateFileA(name, GENERIC_WRITE | DELETE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file != INVALID_HANDLE_VALUE) return (FileHandle)file;
     DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
@@ -94,10 +95,9 @@ FileHandle CreateTemporaryFile(char* name, uint32_t capacity, const char* destin
 static char s_lastFolder[DestinationCapacity];
 
 static void CreateFoldersOf(const char* destination) {
-  const char* slash = FindLastChar(destination, '\\');
-  size_t length = slash ? (size_t)(slash - destination) + 1 : 0;
-  if (length && TextLength(s_lastFolder) == length && StartsWithNoCase(destination, s_lastFolder)) return;
-  if (CreateFolderPath(destination) == 0) CopyTextPart(s_lastFolder, sizeof s_lastFolder, destination, length);
+  if (IsInFolder(destination, s_lastFolder)) return;
+  if (CreateFolderPath(destination) == 0)
+    CopyTextPart(s_lastFolder, sizeof s_lastFolder, destination, FolderPartLength(destination));
 }
 
 void ResetFileLoop() {
@@ -211,14 +211,27 @@ static RunResult FillTemporaryFile(const FileEntry* entry, bool isUninstaller, u
   return RunSucceeded;
 }
 
-// Hands the temporary file to the overwrite rules; status tells what became of it.
+// Files that the second pass places keep their temporary name for now.
+static bool WaitsForSecondPass(const FileEntry* entry) {
+  return entry->destinationKind == DestSharedFile || (entry->flags & FileFlags::Component);
+}
+
+// With the ReadOnly option the placed file gets the attribute: the temporary file when it waits
+// for the restart, the destination otherwise.
+static void ApplyReadOnlyOption(const FileEntry* entry) {
+  if (!(entry->options & FileOptions::ReadOnly) || entry->status == FileStatus::Deferred) return;
+  const char* target = entry->status == FileStatus::ReplaceAtRestart ? g_engine.tempName : g_run.destination;
+  SetFileAttributesA(target, GetFileAttributesA(target) | FILE_ATTRIBUTE_READONLY);
+}
+
+// Hands the closed temporary file to the overwrite rules; status tells what became of it.
 static void PlaceTemporaryFile(FileEntry* entry, bool inUse) {
   const char* destination = g_run.destination;
   if (entry->destinationKind == DestFonts && FileExists(destination)) {
     RemoveFont(destination);
     inUse = IsFileLocked(destination);
   }
-  if (entry->destinationKind == DestSharedFile || (entry->flags & FileFlags::Component)) {
+  if (WaitsForSecondPass(entry)) {
     if (!KeepPendingTemp((uint32_t)g_engine.currentIndex, g_engine.tempName)) {
       g_engine.runResultCode = RunOutOfMemory;
       SetErrorFileName(FindEntryString(entry, StringName));
@@ -240,11 +253,6 @@ static void PlaceTemporaryFile(FileEntry* entry, bool inUse) {
   if (entry->status == FileStatus::CannotReplace) {
     g_engine.runResultCode = RunAccessDenied;
     SetErrorFileName(destination);
-    return;
-  }
-  if (entry->options & FileOptions::ReadOnly) {
-    const char* target = entry->status == FileStatus::ReplaceAtRestart ? g_engine.tempName : destination;
-    SetFileAttributesA(target, GetFileAttributesA(target) | FILE_ATTRIBUTE_READONLY);
   }
 }
 
@@ -307,12 +315,19 @@ int InstallNextEntry() {
       g_engine.runResultCode = filled;
       return StopRun();
     }
+    bool intact = isUninstaller || (count == entry->size && sum == entry->checksum);
+    // Most files are new: an intact one that is placed now takes its name before it is closed.
+    bool renamed = intact && !inUse && !WaitsForSecondPass(entry) && RenameOpenFile(g_engine.output, destination);
     CloseFile(g_engine.output);
     g_engine.output = INVALID_FILE;
-    if (!isUninstaller && (count != entry->size || sum != entry->checksum) && !AskOnDataError())
-      return StopRun();
-    PlaceTemporaryFile(entry, inUse);
-    if (g_engine.runResultCode != RunSucceeded) return StopRun();
+    if (renamed) {
+      entry->status = FileStatus::Installed;
+    } else {
+      if (!intact && !AskOnDataError()) return StopRun();
+      PlaceTemporaryFile(entry, inUse);
+      if (g_engine.runResultCode != RunSucceeded) return StopRun();
+    }
+    ApplyReadOnlyOption(entry);
     g_engine.tempName[0] = '\0';
     if (isUninstaller) entry->status = 0;
   }

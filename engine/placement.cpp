@@ -63,6 +63,27 @@ void CompareOrSchedule(FileEntry* entry, const char* temporaryName) {
   }
 }
 
+// MoveFileExA would open the temporary file again by name before renaming it; under Wine that
+// second open, with its look-ups, costs more than writing a small file. The handle that wrote the
+// file can rename it at once.
+bool RenameOpenFile(FileHandle file, const char* destination) {
+  typedef BOOL(WINAPI * SetInformationFunction)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+  SetInformationFunction setInformation = (SetInformationFunction)(void*)GetProcAddress(
+      GetModuleHandleA("KERNEL32.DLL"), "SetFileInformationByHandle");
+  if (!setInformation) return false;
+  struct {
+    FILE_RENAME_INFO info;
+    WCHAR room[DestinationCapacity];
+  } rename;
+  int length = MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, destination, -1,
+                                   rename.info.FileName, DestinationCapacity);
+  if (length <= 1) return false;
+  rename.info.ReplaceIfExists = FALSE;  // an existing destination goes the way of ReplaceNow
+  rename.info.RootDirectory = NULL;
+  rename.info.FileNameLength = (DWORD)(length - 1) * sizeof(WCHAR);
+  return setInformation((HANDLE)file, FileRenameInfo, &rename, sizeof rename) != 0;
+}
+
 // The temporary file takes the destination's place in one rename, so that a failure leaves the
 // old file where it was and the new one under its temporary name; a file held open by another
 // program (access denied, or a sharing violation) goes the in-use way.

@@ -2,11 +2,18 @@
 // components, the shared-file reference counts and the question on damaged data. Every operation
 // works on the destination in g_run.destination.
 #pragma once
+#include "common/file_ops.h"
 #include "package/format.h"
 
 // True when the entry may overwrite the existing destination; false keeps the existing file (the
 // existing version is newer, or its language differs, and the user did not agree).
 bool CheckExistingVersion(const FileEntry* entry);
+
+// The written temporary file, still open (with delete access), takes the destination's name in
+// one rename through its handle. True when it did; false, with nothing changed, when the
+// destination exists, the system has no such call (before Windows Vista) or the rename fails
+// for another reason: the caller then closes the file and places it by name (ReplaceNow).
+bool RenameOpenFile(FileHandle file, const char* destination);
 
 // Replaces the destination by the temporary file now; status becomes 23, 25, 27 or 500. The old
 // file is never lost: when the temporary file cannot take its place, the destination is left as

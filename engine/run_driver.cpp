@@ -109,7 +109,10 @@ bool PrepareRun() {
 void RunInstall() {
   if (!PrepareRun()) return;
   while (InstallNextEntry() == 1) {
-    PumpWizardMessages(false);
+    // Between entries as while reading: the waiting messages a few dozen times a second. After
+    // every entry, a run of small files would spend a tenth of its time asking for messages (a
+    // server call and a yield each under Wine).
+    PumpWhileReading();
     // A cancel that arrived while the messages were handled has ended the run already.
     if (!g_engine.runFlag) break;
   }

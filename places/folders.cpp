@@ -19,6 +19,16 @@ static size_t FirstFolderStart(const char* path) {
   return 0;
 }
 
+size_t FolderPartLength(const char* path) {
+  const char* slash = FindLastChar(path, '\\');
+  return slash ? (size_t)(slash - path) + 1 : 0;
+}
+
+bool IsInFolder(const char* path, const char* folder) {
+  size_t length = FolderPartLength(path);
+  return length && TextLength(folder) == length && StartsWithNoCase(path, folder);
+}
+
 int CreateFolderPath(const char* path) {
   char* given = (char*)AllocateMemory(DestinationCapacity);
   char* full = (char*)AllocateMemory(DestinationCapacity);

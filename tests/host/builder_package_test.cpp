@@ -164,11 +164,11 @@ TEST(BuilderPackage, ChunksFollowTheStubInTheUsualOrder) {
     uint8_t method;
   } expected[] = {
       {ChunkLayout, 1, MethodZlib},
-      {ChunkPageImages, 1, MethodBzip2},
+      {ChunkPageImages, 1, MethodZlib},
       {ChunkTitle, 1, MethodZlib},
       {ChunkWindowSettings, 1, MethodZlib},
       {ChunkResolutions, 1, MethodZlib},
-      {ChunkBackground, 1, MethodBzip2},
+      {ChunkBackground, 1, MethodZlib},
       {ChunkSettings, 1, MethodZlib},
       {ChunkUninstallBlock, 1, MethodZlib},
       {ChunkFileList, 1, MethodZlib},

@@ -180,4 +180,50 @@ TEST_F(BuilderStoredItems, ChunkMethodsNamedInTheManifestAreKept) {
   }
 }
 
+// The method that the dump shows for the first chunk of that name ("zlib", "bzip2", ...).
+std::string ChunkMethodInDump(const std::string& dump, const std::string& chunk) {
+  size_t at = dump.find(chunk + " ");
+  if (at == std::string::npos) return "(no " + chunk + ")";
+  size_t end = dump.find('\n', at);
+  size_t unpacked = dump.find("unpacked ", at);
+  if (unpacked == std::string::npos || unpacked > end) return "(not compressed)";
+  size_t method = dump.find("  ", unpacked) + 2;
+  return dump.substr(method, end - method);
+}
+
+// The images are unpacked at every start, so they default to zlib, which decodes them faster,
+// unless bzip2 makes one smaller by more than an eighth; a method the manifest names is kept.
+TEST_F(BuilderStoredItems, ImagesDefaultToZlibUnlessBzip2SavesAnEighth) {
+  // Rows that repeat beyond zlib's 32 KiB window: bzip2's block sees the repeats, zlib cannot.
+  Bytes repeating = GeneratedBmpFile(200, 200, 1);
+  const size_t pixels = repeating.size() - 120000;
+  Bytes noise = Noise(40000, 7);
+  for (size_t i = 0; i < 120000; ++i) repeating[pixels + i] = noise[i % noise.size()];
+  WriteBytes(PathOf("repeating.bmp"), repeating);
+  const struct {
+    const char* name;
+    json backgrounds;
+    json chunkMethods;
+    const char* background;
+    const char* pageImages;
+  } cases[] = {
+      {"generated images", nullptr, json::object(), "zlib", "zlib"},
+      {"repeating rows", {{{"file", "repeating.bmp"}}}, json::object(), "bzip2", "zlib"},
+      {"named methods", nullptr, {{"background", "bzip2"}, {"pageImages", "bzip2"}}, "bzip2", "bzip2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json manifest = {{"product", "Images"}, {"chunkMethods", c.chunkMethods}};
+    if (!c.backgrounds.is_null()) manifest["backgrounds"] = c.backgrounds;
+    ASSERT_TRUE(BuildAndLoad(manifest));
+    ASSERT_NE(g_package.background, nullptr);
+    EXPECT_EQ(Bytes((uint8_t*)g_package.background, (uint8_t*)g_package.background + g_package.backgroundSize),
+              c.backgrounds.is_null() ? GeneratedBmpFile(800, 600, 7) : repeating);
+    std::string dump, error;
+    ASSERT_TRUE(DumpSetupFile(PathOf("setup.exe"), &dump, &error)) << error;
+    EXPECT_EQ(ChunkMethodInDump(dump, "ChunkBackground"), c.background) << dump;
+    EXPECT_EQ(ChunkMethodInDump(dump, "ChunkPageImages"), c.pageImages) << dump;
+  }
+}
+
 }  // namespace

@@ -2,9 +2,11 @@
 // another process, the comparison of contents, the shared-file counts and the restart schedule.
 #include <gtest/gtest.h>
 
+#include "engine/file_loop.h"
 #include "engine/placement.h"
 #include "engine/restart_schedule.h"
 #include "tests/win/engine_test_support.h"
+#include "tests/win/scratch_folder.h"
 
 using namespace enginetest;
 
@@ -178,6 +180,41 @@ TEST(EngineOverwrite, FailedRenameIsReportedAndLosesNothing) {
   EXPECT_EQ(ReadFileText(target + "\\inside.txt"), "kept");
   EXPECT_EQ(ReadFileText(temp), "new");
   EXPECT_EQ(g_engine.restartNeeded, 0);
+}
+
+// The open temporary file renamed into place through its handle: a new destination takes it;
+// an existing file or a folder in the way refuses it, and nothing changes.
+TEST(EngineOverwrite, OpenTemporaryFileTakesOnlyAFreeName) {
+  ScratchFolder folder("engine_open_rename");
+  const struct {
+    const char* label;
+    const char* inTheWay;  // null: nothing; "folder": a folder; else a file with this text
+    bool renamed;
+  } cases[] = {{"new destination", nullptr, true}, {"existing file", "old", false}, {"folder", "folder", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string target = folder.Path(std::string(c.label) + ".txt"), temp = folder.Path(std::string(c.label) + ".$$A");
+    if (c.inTheWay && std::string(c.inTheWay) == "folder")
+      CreateDirectoryA(target.c_str(), NULL);
+    else if (c.inTheWay)
+      WriteFileBytes(target, TextBytes(c.inTheWay));
+    char name[MAX_PATH];
+    FileHandle file = CreateTemporaryFile(name, sizeof name, target.c_str());
+    ASSERT_NE(file, INVALID_FILE);
+    ASSERT_EQ(WriteExact(file, "new", 3), WriteOk);
+    EXPECT_EQ(RenameOpenFile(file, target.c_str()), c.renamed);
+    CloseFile(file);
+    if (c.renamed) {
+      EXPECT_EQ(ReadFileText(target), "new");
+      EXPECT_EQ(GetFileAttributesA(temp.c_str()), INVALID_FILE_ATTRIBUTES);
+    } else {
+      EXPECT_EQ(ReadFileText(temp), "new");
+      if (std::string(c.inTheWay) == "folder")
+        EXPECT_NE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+      else
+        EXPECT_EQ(ReadFileText(target), c.inTheWay);
+    }
+  }
 }
 
 // Through the file loop: a locked destination is scheduled and the run goes on; a locked shared

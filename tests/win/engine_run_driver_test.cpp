@@ -74,13 +74,19 @@ TEST(EngineRunDriver, FreeSpaceOfARealDrive) {
   }
 }
 
+// Files in a folder that does not exist are not looked up one by one; a file missing from a
+// folder that exists does not stop the look-ups of that folder's other files.
 TEST(EngineRunDriver, EstimateCountsExistingFilesAndNotesReadOnlyOnes) {
   EnginePackage package("engine_estimate");
   std::string app = package.Path("app");
   CreateDirectoryA(app.c_str(), NULL);
   WriteFileBytes(app + "\\locked.txt", TextBytes("old"));
   SetFileAttributesA((app + "\\locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
-  package.Build({{"locked.txt", TextBytes("new")}, {"big.bin", Bytes(100000, 1)}});
+  package.Build({{"missing\\one.txt", TextBytes("1")},
+                 {"missing\\two.txt", TextBytes("2")},
+                 {"absent.txt", TextBytes("new")},
+                 {"locked.txt", TextBytes("new")},
+                 {"big.bin", Bytes(100000, 1)}});
   EXPECT_FALSE(EstimateSpace());
   EXPECT_TRUE(g_engine.readOnlyFound);
   SetFileAttributesA((app + "\\locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);

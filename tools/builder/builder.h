@@ -89,6 +89,12 @@ Bytes StoredZlibStream(const Bytes& data);
 // The data packed with method, unless the method is not forced and its stream is no smaller
 // than the stored form: then the stored form with method zlib. Deterministic.
 PackedStream PackStream(const Bytes& data, uint8_t method, bool forced);
+// The default for an image chunk, which the installer unpacks at every start: zlib (or its
+// stored form), unless bzip2 makes the image smaller by more than an eighth of zlib's size.
+// zlib decodes about ten times as fast, and bzip2's decoder holds 4 bytes per byte of its block
+// (3.6 MB for the 900 kB blocks of level 9) while it runs; on the generated images zlib is also
+// the smaller one. Deterministic.
+PackedStream PackImage(const Bytes& data);
 // [u8 method][stream]: the item as it goes into the data stream.
 Bytes ItemOf(const PackedStream& packed);
 

@@ -139,6 +139,13 @@ PackedStream PackStream(const Bytes& data, uint8_t method, bool forced) {
   return packed;
 }
 
+PackedStream PackImage(const Bytes& data) {
+  PackedStream zlib = PackStream(data, MethodZlib, false);
+  PackedStream bzip2 = {MethodBzip2, CompressBytes(data, MethodBzip2)};
+  if (!bzip2.bytes.empty() && bzip2.bytes.size() + zlib.bytes.size() / 8 < zlib.bytes.size()) return bzip2;
+  return zlib;
+}
+
 Bytes ItemOf(const PackedStream& packed) {
   Bytes item;
   AppendU8(&item, packed.method);

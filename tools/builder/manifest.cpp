@@ -281,10 +281,11 @@ void PutFileTime(uint32_t* fileTime, uint64_t value) {
 
 // The method of an item's data or a record chunk. A method the manifest names for the item itself
 // is forced: it is used as it stands. Otherwise the item is stored where the method would not
-// make it smaller (see PackStream).
+// make it smaller (see PackStream); an image chunk's default picks its method (see PackImage).
 struct MethodChoice {
   uint8_t method;  // for chunks, 0 means a chunk of kind 0 (not compressed)
   bool forced;
+  bool image = false;
 };
 
 // The settings a folder item passes on to each of its entries, and that a single entry reads.
@@ -679,11 +680,12 @@ LayoutPlan ReadLayout(const json& value, const std::string& path) {
 // ---------------------------------------------------------------------------------------------
 // The whole package
 
-// Those named in the manifest are forced; the defaults are those of the sample package.
+// Those named in the manifest are forced; by default the records are zlib and the images take
+// the method that PackImage picks.
 struct ChunkMethods {
-  MethodChoice layout = {MethodZlib, false}, pageImages = {MethodBzip2, false}, title = {MethodZlib, false},
+  MethodChoice layout = {MethodZlib, false}, pageImages = {MethodZlib, false, true}, title = {MethodZlib, false},
                windowSettings = {MethodZlib, false}, resolutions = {MethodZlib, false},
-               background = {MethodBzip2, false}, settings = {MethodZlib, false},
+               background = {MethodZlib, false, true}, settings = {MethodZlib, false},
                uninstallBlock = {MethodZlib, false}, fileList = {MethodZlib, false},
                uninstallerImage = {MethodZlib, false};
 };
@@ -1073,7 +1075,8 @@ void Build(const json& manifest, Context* context, BuiltPackage* out) {
       AppendStoredChunk(&out->package, chunk.id, chunk.record);
     else
       AppendCompressedChunk(&out->package, chunk.id, (uint32_t)chunk.record.size(),
-                            PackStream(chunk.record, chunk.method.method, chunk.method.forced));
+                            chunk.method.image ? PackImage(chunk.record)
+                                               : PackStream(chunk.record, chunk.method.method, chunk.method.forced));
   }
   AppendDataStreamChunk(&out->package, Bytes(stream.begin(), stream.begin() + first));
   for (size_t at = first; at < stream.size(); at += volumeSize) {
