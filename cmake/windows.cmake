@@ -24,7 +24,7 @@ target_compile_options(tovik_product_flags INTERFACE ${TOVIK_CODE_FLAGS}
 # one folder inlined into another's, constants carried across files, code that no caller reaches
 # dropped (9 KB of the setup program). The libraries hold both the compiler's intermediate form
 # and ordinary code: the tests and benchmarks link the ordinary code, without that optimisation
-# (-fno-lto here, which tovik_program_link overrides), as fast as before.
+# (-fno-lto here, which tovik_program_link takes off the programs), as fast as before.
 set(TOVIK_LTO_FLAGS -flto -ffat-lto-objects)
 target_compile_options(tovik_product_flags INTERFACE
   $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,STATIC_LIBRARY>:${TOVIK_LTO_FLAGS}>)
@@ -101,13 +101,19 @@ endif()
 function(tovik_program_link target map)
   set(sections ${PROJECT_SOURCE_DIR}/cmake/program_sections.ld)
   target_compile_options(${target} PRIVATE ${TOVIK_LTO_FLAGS})
+  # -fno-lto, which the tree's other programs link with (above), would outweigh -flto=2 here;
+  # =2: the optimiser's two output files are compiled side by side (and without a warning that
+  # they are not).
+  get_target_property(options ${target} LINK_OPTIONS)
+  list(REMOVE_ITEM options -fno-lto)
+  set_target_properties(${target} PROPERTIES LINK_OPTIONS "${options}")
   set(calls ${TOVIK_RUNTIME_CALLS_${target}})
   if(NOT TOVIK_ARCH STREQUAL "x64")
     list(TRANSFORM calls PREPEND "_")
   endif()
   list(APPEND calls ${TOVIK_LIBGCC_CALLS_${target}})
   list(TRANSFORM calls PREPEND "-Wl,-u,")
-  target_link_options(${target} PRIVATE -flto ${TOVIK_CODE_FLAGS} ${calls}
+  target_link_options(${target} PRIVATE -flto=2 ${TOVIK_CODE_FLAGS} ${calls}
     -s -static -static-libgcc -static-libstdc++ -nostartfiles -Wl,--no-insert-timestamp
     -Wl,-e,${TOVIK_ENTRY_SYMBOL} -Wl,--gc-sections -Wl,-T,${sections} -Wl,-Map=${map})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${sections})
