@@ -159,6 +159,18 @@ TEST(UninstallerBuilder, ShortcutNamesAreLinks) {
   }
 }
 
+// The uninstaller passes over chunks of the lists' ids whose kind is not 0 as the vendor's.
+TEST(UninstallerBuilder, KeepsVendorChunksOfTheListsIdsWithAnotherKind) {
+  for (int id : {4661, 4662}) {
+    json manifest = {{"product", "Kinds"},
+                     {"backgrounds", json::array()},
+                     {"uninstallBlock", {{{"id", id}, {"kind", 2}, {"hex", "01"}}}}};
+    BuiltPackage built;
+    std::string error;
+    EXPECT_TRUE(BuildPackage(manifest, ".", &built, &error)) << id << ": " << error;
+  }
+}
+
 TEST(UninstallerBuilder, RefusesWhatTheUninstallerCouldNotRead) {
   const struct {
     const char* label;
@@ -168,6 +180,10 @@ TEST(UninstallerBuilder, RefusesWhatTheUninstallerCouldNotRead) {
       {"a product chunk of the vendor's", {{"uninstallBlock", {{{"id", 4670}, {"hex", "01"}}}}}, "uninstallBlock[0].id"},
       {"an uninstaller path chunk of the vendor's", {{"uninstallBlock", {{{"id", 4666}}, {{"id", 4671}, {"hex", "01"}}}}},
        "uninstallBlock[1].id"},
+      {"a file list of the vendor's", {{"uninstallBlock", {{{"id", 4661}, {"hex", "00000000"}}}}},
+       "uninstallBlock[0].id: chunk 4661"},
+      {"a shortcut list of the vendor's", {{"uninstallBlock", {{{"id", 4662}, {"hex", "00000000"}}}}},
+       "uninstallBlock[0].id: chunk 4662"},
       {"an unknown text", {{"uninstallerTexts", {{"farewell", "Bye"}}}}, "uninstallerTexts.farewell"},
       {"too many texts", {{"uninstallerTexts", json::array({"1", "2", "3", "4", "5", "6", "7", "8", "9"})}},
        "uninstallerTexts"},

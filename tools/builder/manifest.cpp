@@ -211,18 +211,24 @@ Bytes ReadUninstallBlock(const json& block, const std::string& path) {
     const json* id = Find(chunk, "id");
     if (!id) Fail(chunkPath, "needs \"id\"");
     uint16_t chunkId = (uint16_t)ToNumber(*id, Child(chunkPath, "id"), 0xFFFF);
+    uint16_t kind = 0;
+    if (const json* v = Find(chunk, "kind")) kind = U16(*v, Child(chunkPath, "kind"));
     UninstallRecordKind recordKind;
     if (RecordKindOf(chunkId, &recordKind)) {
       switch (recordKind) {
         case RecordProduct: Fail(Child(chunkPath, "id"), "chunk 4670 is the builder's own product chunk");
         case RecordUninstallerPath: Fail(Child(chunkPath, "id"), "chunk 4671 is the installer's own path chunk");
-        case RecordRegistryKeys:  // the vendor's
+        // With kind 0 the uninstaller reads these ids as the installer's lists: a file list would
+        // open a group of its own, a shortcut list first in the block would pass for the run's.
         case RecordFiles:
-        case RecordShortcuts: break;
+          if (kind == 0) Fail(Child(chunkPath, "id"), "chunk 4661 of kind 0 is the installer's own file list");
+          break;
+        case RecordShortcuts:
+          if (kind == 0) Fail(Child(chunkPath, "id"), "chunk 4662 of kind 0 is the installer's own shortcut list");
+          break;
+        case RecordRegistryKeys: break;  // the vendor's
       }
     }
-    uint16_t kind = 0;
-    if (const json* v = Find(chunk, "kind")) kind = U16(*v, Child(chunkPath, "kind"));
     Bytes payload;
     if (const json* keys = Find(chunk, "registryKeys")) {
       std::string keysPath = Child(chunkPath, "registryKeys");
