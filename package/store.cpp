@@ -77,9 +77,8 @@ static int ReadPayload(FileHandle file, const ChunkHeader& header, uint8_t* buff
     SetFailureReasonWithNumber("the payload of %u bytes ends with the file", size);
     return ChunkReadFailed;
   }
-  uint32_t produced;
   int unpacked = keep >= size ? UnpackToMemory(buffer, &file, size, header.size - 4)
-                              : UnpackHead(buffer, keep, &file, size, header.size - 4, &produced);
+                              : UnpackHead(buffer, keep, &file, size, header.size - 4);
   if (unpacked == StreamOk) return ChunkOk;
   if (unpacked == StreamOutOfMemory) {
     SetFailureReason("out of memory for the buffers that unpack the record");

@@ -105,10 +105,9 @@ int UnpackToMemory(uint8_t* buffer, FileHandle* input, uint32_t capacity, uint32
   return UnpackItem(target, input, packedLength);
 }
 
-int UnpackHead(uint8_t* head, uint32_t headCapacity, FileHandle* input, uint32_t capacity, uint32_t packedLength,
-               uint32_t* produced) {
-  *produced = 0;
-  UnpackTarget target = {INVALID_FILE, nullptr, 0, produced, nullptr, 0, 0, head, headCapacity, capacity};
+int UnpackHead(uint8_t* head, uint32_t headCapacity, FileHandle* input, uint32_t capacity, uint32_t packedLength) {
+  uint32_t produced = 0;
+  UnpackTarget target = {INVALID_FILE, nullptr, 0, &produced, nullptr, 0, 0, head, headCapacity, capacity};
   return UnpackItem(target, input, packedLength);
 }
 

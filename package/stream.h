@@ -64,7 +64,6 @@ int UnpackToFile(FileHandle output, FileHandle* input, uint32_t packedLength, ui
 int UnpackToMemory(uint8_t* buffer, FileHandle* input, uint32_t capacity, uint32_t packedLength);
 // Unpacks an item as UnpackToMemory does into capacity bytes, and gives the same codes, but
 // keeps only its first headCapacity bytes in head (the part the item does not fill is left as it
-// was) and drops the rest; *produced counts every byte unpacked. For a record that is checked
-// and never used: it costs a fixed buffer in place of its whole size.
-int UnpackHead(uint8_t* head, uint32_t headCapacity, FileHandle* input, uint32_t capacity, uint32_t packedLength,
-               uint32_t* produced);
+// was) and drops the rest. For a record that is checked and never used: it costs a fixed buffer
+// in place of its whole size.
+int UnpackHead(uint8_t* head, uint32_t headCapacity, FileHandle* input, uint32_t capacity, uint32_t packedLength);
