@@ -7,7 +7,7 @@
 
 static int CodeOfBzip2(int result) { return result == BZ_MEM_ERROR ? StreamOutOfMemory : StreamDataError; }
 
-static int BunzipItem(UnpackTarget& target, FileHandle* input, uint32_t compressedLength) {
+int BunzipItem(UnpackTarget& target, FileHandle* input, uint32_t compressedLength) {
   uint8_t* in = (uint8_t*)AllocateMemory(StreamInputBufferSize);
   if (!in || !PrepareTarget(target)) {
     ReleaseMemory(in);
@@ -42,7 +42,7 @@ static int BunzipItem(UnpackTarget& target, FileHandle* input, uint32_t compress
     result = BZ2_bzDecompress(&bz);
     if (result != BZ_OK && result != BZ_STREAM_END) RecordStreamError(target.runBase, result);
     bool moved = bz.avail_in != inBefore || bz.avail_out != outBefore;
-    if (target.output != INVALID_FILE) {
+    if (Buffered(target)) {
       failure = DrainTarget(target, target.capacity - bz.avail_out);
       bz.next_out = (char*)target.buffer;
       bz.avail_out = target.capacity;
@@ -61,16 +61,4 @@ static int BunzipItem(UnpackTarget& target, FileHandle* input, uint32_t compress
 
   if (failure != StreamOk) return failure;
   return result == BZ_STREAM_END ? StreamOk : CodeOfBzip2(result);
-}
-
-int BunzipToFile(FileHandle output, FileHandle* input, uint32_t compressedLength, uint32_t* progress,
-                 uint32_t* checksum) {
-  UnpackTarget target = {output, nullptr, 0, progress, checksum, BzipInitFile, BzipDecompressFile};
-  return BunzipItem(target, input, compressedLength);
-}
-
-int BunzipToMemory(uint8_t* buffer, FileHandle* input, uint32_t capacity, uint32_t compressedLength) {
-  UnpackTarget target = {INVALID_FILE, buffer, capacity, nullptr, nullptr, BzipInitMemory,
-                         BzipDecompressMemory};
-  return BunzipItem(target, input, compressedLength);
 }

@@ -9,7 +9,7 @@ static int CodeOfZlib(int result) { return result == Z_MEM_ERROR ? StreamOutOfMe
 
 // Resets the output window: the whole file buffer, or what is left of the caller's buffer.
 static void OpenWindow(const UnpackTarget& target, z_stream& z) {
-  if (target.output != INVALID_FILE) {
+  if (Buffered(target)) {
     z.next_out = target.buffer;
     z.avail_out = target.capacity;
   }
@@ -20,14 +20,14 @@ static void OpenWindow(const UnpackTarget& target, z_stream& z) {
 static int InflateStep(UnpackTarget& target, z_stream& z, int flush, int* failure) {
   int result = inflate(&z, flush);
   if (result != Z_OK && result != Z_STREAM_END) RecordStreamError(target.runBase, result);
-  if (target.output != INVALID_FILE) {
+  if (Buffered(target)) {
     *failure = DrainTarget(target, target.capacity - z.avail_out);
     OpenWindow(target, z);
   }
   return result;
 }
 
-static int InflateItem(UnpackTarget& target, FileHandle* input, uint32_t compressedLength) {
+int InflateItem(UnpackTarget& target, FileHandle* input, uint32_t compressedLength) {
   uint8_t* in = (uint8_t*)AllocateMemory(StreamInputBufferSize);
   if (!in || !PrepareTarget(target)) {
     ReleaseMemory(in);
@@ -73,16 +73,4 @@ static int InflateItem(UnpackTarget& target, FileHandle* input, uint32_t compres
   if (result != Z_STREAM_END) return CodeOfZlib(result);
   g_stream.lastStreamErrorCode = 0;
   return StreamOk;
-}
-
-int InflateToFile(FileHandle output, FileHandle* input, uint32_t compressedLength, uint32_t* progress,
-                  uint32_t* checksum) {
-  UnpackTarget target = {output, nullptr, 0, progress, checksum, ZlibInitFile, ZlibInflateFile};
-  return InflateItem(target, input, compressedLength);
-}
-
-int InflateToMemory(uint8_t* buffer, FileHandle* input, uint32_t capacity, uint32_t compressedLength) {
-  UnpackTarget target = {INVALID_FILE, buffer, capacity, nullptr, nullptr, ZlibInitMemory,
-                         ZlibInflateMemory};
-  return InflateItem(target, input, compressedLength);
 }

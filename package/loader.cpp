@@ -24,6 +24,7 @@ struct Walk {
   FileHandle file;
   bool continuation;        // a continuation run: no images, and the copy ends after L0
   int backgroundCountdown;  // chunks of ChunkBackground still to skip; -1: none is wanted
+  bool keepsBackground;     // false: the chosen background is unpacked and checked, not kept
   bool resolutionsSeen;
   int previewLanguage;
   bool complete;
@@ -102,10 +103,16 @@ bool LoadBackground(Walk& walk, const ChunkHeader& header) {
     return true;
   }
   walk.backgroundCountdown = -1;
+  if (!walk.keepsBackground) {
+    BackgroundBitmap headers;
+    uint32_t size;
+    return ReadChunkHead(walk.file, header, (uint8_t*)&headers, sizeof(headers), &size) == ChunkOk &&
+           CheckBackground(headers, size);
+  }
   uint8_t* record = nullptr;
   if (ReadChunk(walk.file, header, &record, &g_package.backgroundSize) != ChunkOk) return false;
   g_package.background = (BackgroundBitmap*)record;
-  return CheckBackground(record, g_package.backgroundSize);
+  return CheckBackground(*g_package.background, g_package.backgroundSize);
 }
 
 // The first 0xFF of the page sequence becomes the closing page, and the end moves one on.
@@ -280,7 +287,8 @@ bool LoadPackage() {
     return false;
   }
 
-  Walk walk = {file, g_run.continuationLanguage != 0, -1, false, 0, false};
+  // Only the wizard paints the background: a run nobody watches checks it and lets it go.
+  Walk walk = {file, g_run.continuationLanguage != 0, -1, !NobodyAnswers(), false, 0, false};
   bool read = WalkChunks(walk);
   CloseFile(file);
   // A package without a language set has no texts and no settings: it cannot be run.

@@ -98,10 +98,10 @@ bool CheckPageImages(const uint8_t* record, uint32_t size) {
   return true;
 }
 
-bool CheckBackground(const uint8_t* record, uint32_t size) {
+bool CheckBackground(const BackgroundBitmap& headers, uint32_t size) {
   constexpr uint32_t fileHeader = offsetof(BackgroundBitmap, info);
   if (size < sizeof(BackgroundBitmap)) return RefuseShort("background bitmap", size, sizeof(BackgroundBitmap));
-  if (!PackedBitmapFits(record + fileHeader, size - fileHeader))
+  if (!PackedBitmapFits((const uint8_t*)&headers.info, size - fileHeader))
     return Refuse("info: the bitmap at offset %u is not a whole uncompressed bitmap inside the record", fileHeader);
   return true;
 }

@@ -15,8 +15,9 @@ bool CheckLayout(const uint8_t* record, uint32_t size, const PageTemplate* templ
 // The offset table and each packed bitmap (header, colour table and pixel rows) fit the list.
 bool CheckPageImages(const uint8_t* record, uint32_t size);
 
-// A complete BMP file whose packed bitmap (from byte 14 on) fits the record.
-bool CheckBackground(const uint8_t* record, uint32_t size);
+// A complete BMP file of size bytes whose packed bitmap (from byte 14 on) fits the record; only
+// its headers are read, so they may stand apart from the pixels.
+bool CheckBackground(const BackgroundBitmap& headers, uint32_t size);
 
 bool CheckTitle(const uint8_t* record, uint32_t size);           // NUL-terminated inside
 bool CheckWindowSettings(const uint8_t* record, uint32_t size);  // whole, face name terminated

@@ -48,49 +48,71 @@ uint32_t FindPackageStart(FileHandle file) {
   return start;
 }
 
-int ReadChunk(FileHandle file, const ChunkHeader& header, uint8_t** record, uint32_t* recordSize) {
-  *record = nullptr;
+// The unpacked size of the chunk whose header was just read: its size field for a stored
+// payload, else the u32 in front of the compressed one. ChunkOk, or the failure with its reason.
+static int ReadRecordSize(FileHandle file, const ChunkHeader& header, uint32_t* size) {
   bool compressed = (header.kind & ChunkKind::Compressed) != 0;
-  uint32_t size = header.size;
-  if (compressed && ReadExact(file, &size, sizeof(size)) != ReadOk) {
-    if (recordSize) *recordSize = 0;
+  *size = header.size;
+  if (compressed && ReadExact(file, size, sizeof(*size)) != ReadOk) {
+    *size = 0;
     SetFailureReason("the payload ends with the file");
     return ChunkReadFailed;
   }
-  if (recordSize) *recordSize = size;
   // A compressed payload too short for its unpacked size and method byte cannot be unpacked.
   if (compressed && header.size < CompressedPayloadHeader) {
     SetFailureReasonWithNumber("a compressed payload of %u bytes is too short", header.size);
     return ChunkUnpackFailed;
   }
+  return ChunkOk;
+}
 
+// The payload of size bytes into buffer: all of it, or with keep below size only its first keep
+// bytes, the rest unpacked and dropped (or, when stored, found inside the file).
+static int ReadPayload(FileHandle file, const ChunkHeader& header, uint8_t* buffer, uint32_t size, uint32_t keep) {
+  if (!(header.kind & ChunkKind::Compressed)) {
+    bool whole = keep >= size ? ReadExact(file, buffer, size) == ReadOk
+                              : ReadExact(file, buffer, keep) == ReadOk &&
+                                    (uint64_t)FilePosition(file) + (size - keep) <= FileSize(file);
+    if (whole) return ChunkOk;
+    SetFailureReasonWithNumber("the payload of %u bytes ends with the file", size);
+    return ChunkReadFailed;
+  }
+  int unpacked = keep >= size ? UnpackToMemory(buffer, &file, size, header.size - 4)
+                              : UnpackHead(buffer, keep, &file, size, header.size - 4);
+  if (unpacked == StreamOk) return ChunkOk;
+  if (unpacked == StreamOutOfMemory) {
+    SetFailureReason("out of memory for the buffers that unpack the record");
+    return ChunkOutOfMemory;
+  }
+  SetFailureReasonWithNumber("the payload does not unpack to %u bytes", size);
+  return ChunkUnpackFailed;
+}
+
+int ReadChunk(FileHandle file, const ChunkHeader& header, uint8_t** record, uint32_t* recordSize) {
+  *record = nullptr;
+  uint32_t size;
+  int result = ReadRecordSize(file, header, &size);
+  if (recordSize) *recordSize = size;
+  if (result != ChunkOk) return result;
   uint8_t* buffer = (uint8_t*)AllocateMemory(size);
   if (!buffer) {
     SetFailureReasonWithNumber("out of memory for the record (%u bytes)", size);
     return ChunkOutOfMemory;
   }
-  int result = ChunkOk;
-  if (!compressed) {
-    if (ReadExact(file, buffer, size) != ReadOk) {
-      SetFailureReasonWithNumber("the payload of %u bytes ends with the file", size);
-      result = ChunkReadFailed;
-    }
-  } else {
-    int unpacked = UnpackToMemory(buffer, &file, size, header.size - 4);
-    if (unpacked == StreamOutOfMemory) {
-      SetFailureReason("out of memory for the buffers that unpack the record");
-      result = ChunkOutOfMemory;
-    } else if (unpacked != StreamOk) {
-      SetFailureReasonWithNumber("the payload does not unpack to %u bytes", size);
-      result = ChunkUnpackFailed;
-    }
-  }
+  result = ReadPayload(file, header, buffer, size, size);
   if (result != ChunkOk) {
     ReleaseMemory(buffer);
     return result;
   }
   *record = buffer;
   return ChunkOk;
+}
+
+int ReadChunkHead(FileHandle file, const ChunkHeader& header, uint8_t* head, uint32_t headCapacity,
+                  uint32_t* recordSize) {
+  memset(head, 0, headCapacity);
+  int result = ReadRecordSize(file, header, recordSize);
+  return result != ChunkOk ? result : ReadPayload(file, header, head, *recordSize, headCapacity);
 }
 
 void FreePackage() {

@@ -75,6 +75,11 @@ bool LoadPackage();
 // buffer of *recordSize bytes (unpacked size, or size for a stored payload). recordSize may be
 // null. The caller owns the buffer.
 int ReadChunk(FileHandle file, const ChunkHeader& header, uint8_t** record, uint32_t* recordSize);
+// As ReadChunk, with the same results and reasons, for a record that is checked and not kept:
+// the whole payload is read or unpacked, but only the record's first headCapacity bytes are kept
+// in head (zero beyond the record's end) and no buffer of its size is needed.
+int ReadChunkHead(FileHandle file, const ChunkHeader& header, uint8_t* head, uint32_t headCapacity,
+                  uint32_t* recordSize);
 
 // Releases every buffer of the store and clears every reference.
 void FreePackage();

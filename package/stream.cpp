@@ -1,5 +1,7 @@
 #include "package/stream.h"
 
+#include <string.h>
+
 #include "common/checksum.h"
 #include "common/memory.h"
 #include "package/format.h"
@@ -70,43 +72,76 @@ static bool ReadItemHeader(FileHandle* input, uint32_t packedLength, uint8_t* me
   return true;
 }
 
+// The method byte chooses the driver and, with the output kind, the bases of the error code.
+static int UnpackItem(UnpackTarget& target, FileHandle* input, uint32_t packedLength) {
+  uint8_t method;
+  uint32_t compressedLength;
+  if (!ReadItemHeader(input, packedLength, &method, &compressedLength)) return StreamReadFailed;
+  if (compressedLength == 0) return StreamOk;
+  bool file = target.output != INVALID_FILE;
+  if (method == MethodZlib) {
+    target.initBase = file ? ZlibInitFile : ZlibInitMemory;
+    target.runBase = file ? ZlibInflateFile : ZlibInflateMemory;
+    return InflateItem(target, input, compressedLength);
+  }
+  if (method == MethodBzip2) {
+    target.initBase = file ? BzipInitFile : BzipInitMemory;
+    target.runBase = file ? BzipDecompressFile : BzipDecompressMemory;
+    return BunzipItem(target, input, compressedLength);
+  }
+  return StreamDataError;
+}
+
 int UnpackToFile(FileHandle output, FileHandle* input, uint32_t packedLength, uint32_t* progress,
                  uint32_t* checksum) {
   if (progress) *progress = 0;
   if (checksum) *checksum = 0;
-  uint8_t method;
-  uint32_t compressedLength;
-  if (!ReadItemHeader(input, packedLength, &method, &compressedLength)) return StreamReadFailed;
-  if (compressedLength == 0) return StreamOk;
-  if (method == MethodZlib) return InflateToFile(output, input, compressedLength, progress, checksum);
-  if (method == MethodBzip2) return BunzipToFile(output, input, compressedLength, progress, checksum);
-  return StreamDataError;
+  UnpackTarget target = {output, nullptr, 0, progress, checksum, 0, 0, nullptr, 0, 0};
+  return UnpackItem(target, input, packedLength);
 }
 
 int UnpackToMemory(uint8_t* buffer, FileHandle* input, uint32_t capacity, uint32_t packedLength) {
-  uint8_t method;
-  uint32_t compressedLength;
-  if (!ReadItemHeader(input, packedLength, &method, &compressedLength)) return StreamReadFailed;
-  if (compressedLength == 0) return StreamOk;
-  if (method == MethodZlib) return InflateToMemory(buffer, input, capacity, compressedLength);
-  if (method == MethodBzip2) return BunzipToMemory(buffer, input, capacity, compressedLength);
-  return StreamDataError;
+  UnpackTarget target = {INVALID_FILE, buffer, capacity, nullptr, nullptr, 0, 0, nullptr, 0, 0};
+  return UnpackItem(target, input, packedLength);
+}
+
+int UnpackHead(uint8_t* head, uint32_t headCapacity, FileHandle* input, uint32_t capacity, uint32_t packedLength) {
+  uint32_t produced = 0;
+  UnpackTarget target = {INVALID_FILE, nullptr, 0, &produced, nullptr, 0, 0, head, headCapacity, capacity};
+  return UnpackItem(target, input, packedLength);
 }
 
 bool PrepareTarget(UnpackTarget& target) {
-  if (target.output == INVALID_FILE) return true;
+  if (!Buffered(target)) return true;
   target.capacity = StreamOutputBufferSize;
   target.buffer = (uint8_t*)AllocateMemory(StreamOutputBufferSize);
   return target.buffer != nullptr;
 }
 
 void ReleaseTarget(UnpackTarget& target) {
-  if (target.output != INVALID_FILE) ReleaseMemory(target.buffer);
+  if (Buffered(target)) ReleaseMemory(target.buffer);
+}
+
+// The head keeps what fits of the output; like a full memory buffer, output past the limit is
+// damage.
+static int DrainIntoHead(UnpackTarget& target, uint32_t count) {
+  uint32_t before = *target.progress;
+  if (count > target.limit - before) return StreamDataError;
+  if (before < target.headCapacity) {
+    uint32_t keep = target.headCapacity - before < count ? target.headCapacity - before : count;
+    memcpy(target.head + before, target.buffer, keep);
+  }
+  return StreamOk;
 }
 
 int DrainTarget(UnpackTarget& target, uint32_t count) {
-  if (target.output == INVALID_FILE || count == 0) return StreamOk;
-  if (WriteExact(target.output, target.buffer, count) != WriteOk) return StreamWriteFailed;
+  if (!Buffered(target) || count == 0) return StreamOk;
+  int result = StreamOk;
+  if (target.output == INVALID_FILE)
+    result = DrainIntoHead(target, count);
+  else if (WriteExact(target.output, target.buffer, count) != WriteOk)
+    result = StreamWriteFailed;
+  if (result != StreamOk) return result;
   if (target.checksum) *target.checksum = RollingChecksum(*target.checksum, target.buffer, count);
   if (target.progress) *target.progress += count;
   return StreamOk;

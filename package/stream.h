@@ -62,12 +62,8 @@ int ReadStream(FileHandle* file, void* buffer, uint32_t count);
 int UnpackToFile(FileHandle output, FileHandle* input, uint32_t packedLength, uint32_t* progress,
                  uint32_t* checksum);
 int UnpackToMemory(uint8_t* buffer, FileHandle* input, uint32_t capacity, uint32_t packedLength);
-
-// The unpackers behind UnpackToFile and UnpackToMemory, one per method and output kind. They take
-// the compressed length (the packed length without the method byte) and give the same codes.
-int InflateToFile(FileHandle output, FileHandle* input, uint32_t compressedLength, uint32_t* progress,
-                  uint32_t* checksum);
-int BunzipToFile(FileHandle output, FileHandle* input, uint32_t compressedLength, uint32_t* progress,
-                 uint32_t* checksum);
-int InflateToMemory(uint8_t* buffer, FileHandle* input, uint32_t capacity, uint32_t compressedLength);
-int BunzipToMemory(uint8_t* buffer, FileHandle* input, uint32_t capacity, uint32_t compressedLength);
+// Unpacks an item as UnpackToMemory does into capacity bytes, and gives the same codes, but
+// keeps only its first headCapacity bytes in head (the part the item does not fill is left as it
+// was) and drops the rest. For a record that is checked and never used: it costs a fixed buffer
+// in place of its whole size.
+int UnpackHead(uint8_t* head, uint32_t headCapacity, FileHandle* input, uint32_t capacity, uint32_t packedLength);
