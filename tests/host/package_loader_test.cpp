@@ -116,6 +116,7 @@ TEST_F(LoaderTest, EveryChunkKindReadsBackInEveryPayloadForm) {
         {"backgrounds", {{{"width", 64}, {"height", 48}}, {{"width", 1024}, {"height", 768}}}},
         {"uninstallerImage", "uninstall.exe"},
         {"settings", {{"defaultDirectory", "C:\\Round"}}},
+        {"layout", {{"pages", {{"progress", {{"pageColour", 0x123456}, {"sideWidth", 120}}}}}}},
         {"files", {{{"text", "one"}, {"name", "a.txt"}}, {{"text", "two"}, {"name", "b\\c.txt"}}}},
         {"uninstallBlock", {{{"id", 4666}, {"hex", "01 02 03"}}}}};
     Bytes package = Build(manifest);
@@ -125,6 +126,8 @@ TEST_F(LoaderTest, EveryChunkKindReadsBackInEveryPayloadForm) {
     EXPECT_EQ(+g_package.layout->frameWidth, 490);
     for (int kind = 0; kind <= PageEnd; ++kind) EXPECT_NE(g_package.pageTemplates[kind], nullptr) << kind;
     EXPECT_EQ(g_package.pageTemplates[PageClosing], ClosingPageTemplate());
+    EXPECT_EQ(+g_package.pageTemplates[PageProgress]->pageColour, 0x123456u);
+    EXPECT_EQ(+g_package.pageTemplates[PageProgress]->sideWidth, 120);
     EXPECT_EQ(+ClosingPageTemplate()->bodyControlCount, 1);
     ASSERT_NE(g_package.pageImages, nullptr);
     EXPECT_EQ(+g_package.pageImages->count, 1u);

@@ -627,21 +627,25 @@ void ReadPage(const json& value, const std::string& path, PagePlan* page) {
   PageTemplate& t = page->fixed;
   if (const json* v = Find(value, "pageFlags"))
     t.pageFlags = Flags(*v, Child(path, "pageFlags"), PageFlagNames);
+  // The template is a packed record that may sit at any address: its fields are written bytewise.
   struct {
     const char* key;
-    uint32_t* field;
+    void* field;
   } fields[] = {{"pageColour", &t.pageColour},
                 {"pageTextColour", &t.pageTextColour},
                 {"editColour", &t.editColour},
-                {"sideWidth", (uint32_t*)&t.sideWidth},
+                {"sideWidth", &t.sideWidth},
                 {"sideColour", &t.sideColour},
                 {"sideImage", &t.sideImage},
-                {"headerHeight", (uint32_t*)&t.headerHeight},
+                {"headerHeight", &t.headerHeight},
                 {"headerColour", &t.headerColour},
                 {"headerTextColour", &t.headerTextColour},
                 {"headerImage", &t.headerImage}};
   for (auto& f : fields)
-    if (const json* v = Find(value, f.key)) *f.field = U32(*v, Child(path, f.key));
+    if (const json* v = Find(value, f.key)) {
+      uint32_t number = U32(*v, Child(path, f.key));
+      memcpy(f.field, &number, sizeof number);
+    }
   if (const json* v = Find(value, "body")) page->body = ReadControls(*v, Child(path, "body"));
   if (const json* v = Find(value, "header")) page->header = ReadControls(*v, Child(path, "header"));
 }
