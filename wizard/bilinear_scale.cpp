@@ -1,8 +1,11 @@
 #include "wizard/bilinear_scale.h"
 
+// Mix and Neighbours are inlined even where the program is optimised for size: a call for each
+// pixel made the filter four times as slow, and inlined they take no more room.
+
 // a and b mixed as a * (256 - weight) + b * weight, over 256, rounded. Red and blue go through
 // one product, each in 16 bits of its own (255 * 256 + 128 stays below 65536), green in another.
-static uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
+__attribute__((always_inline)) static inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
   uint32_t rest = 256 - weight;
   uint32_t redBlue = ((a & 0xFF00FF) * rest + (b & 0xFF00FF) * weight + 0x800080) >> 8;
   uint32_t green = ((a & 0xFF00) * rest + (b & 0xFF00) * weight + 0x8000) >> 8;
@@ -25,7 +28,8 @@ static Axis AxisOf(int sourceSize, int targetSize) {
 
 // The pixel at or before position, the one after it (the same at the edges), and the weight
 // of the one after it.
-static void Neighbours(const Axis& axis, int32_t position, int* before, int* after, uint32_t* weight) {
+__attribute__((always_inline)) static inline void Neighbours(const Axis& axis, int32_t position, int* before,
+                                                            int* after, uint32_t* weight) {
   if (position < 0) position = 0;
   if (position > axis.last) position = axis.last;
   *before = position >> 16;
