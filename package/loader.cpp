@@ -287,7 +287,7 @@ bool LoadPackage() {
     return false;
   }
 
-  // Only the wizard paints the background: a run nobody watches checks it and lets it go.
+  // Only the wizard paints the background: a quiet or passive run checks it and lets it go.
   Walk walk = {file, g_run.continuationLanguage != 0, -1, !NobodyAnswers(), false, 0, false};
   bool read = WalkChunks(walk);
   CloseFile(file);
