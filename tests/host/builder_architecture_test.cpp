@@ -122,7 +122,8 @@ TEST(BuilderArchitecture, LibrariesAgainstTheStub) {
     dir.Write("lib.dll", c.file ? ImageFor(c.file) : NotAnImage);
     json entry = c.fields;
     entry["source"] = "lib.dll";
-    json manifest = {{"product", "Arch"}, {"backgrounds", json::array()}, {"files", {entry}}};
+    json manifest = {
+        {"product", "Arch"}, {"backgrounds", json::array()}, {"uninstallerImage", nullptr}, {"files", {entry}}};
     std::string error;
     std::vector<std::string> warnings;
     bool built = BuildSetupFile(manifest, dir.path, stub, dir.path + "/setup.exe", &error, &warnings);

@@ -66,28 +66,37 @@ TEST(UninstallerBuilder, TheImageComesFromTheStubsBuildTreeUnlessTheManifestName
   Scratch dir;
   std::string stub = dir.Write("win/run/setup.exe", std::string(2000, 'S'));
   dir.Write("win/uninstaller/uninstall.exe", std::string(3000, 'U'));
+  std::string bareStub = dir.Write("bare/run/setup.exe", std::string(2000, 'S'));  // a tree without one
   std::string other = dir.Write("other.exe", std::string(1234, 'O'));
   const struct {
     const char* label;
+    const std::string& stub;
     json image;  // null: the field is left out
     bool explicitNull;
     uint32_t size;  // of chunk 5183's record, 0: no chunk
+    bool warned;    // that the package carries no uninstaller
   } cases[] = {
-      {"default", nullptr, false, 3000},
-      {"named", other, false, 1234},
-      {"none asked for", nullptr, true, 0},
+      {"default", stub, nullptr, false, 3000, false},
+      {"named", stub, other, false, 1234, false},
+      {"none asked for", stub, nullptr, true, 0, false},
+      {"default missing from the stub's tree", bareStub, nullptr, false, 0, true},
+      {"none asked for, none in the tree", bareStub, nullptr, true, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     json manifest = {{"product", "Image"}, {"backgrounds", json::array()}, {"chunkMethods", {{"uninstallerImage", "stored"}}}};
     if (!c.image.is_null() || c.explicitNull) manifest["uninstallerImage"] = c.image;
     std::string error, output = dir.path + "/setup.exe";
-    ASSERT_TRUE(BuildSetupFile(manifest, dir.path, stub, output, &error)) << error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(BuildSetupFile(manifest, dir.path, c.stub, output, &error, &warnings)) << error;
     Bytes file = ReadAll(output);
     uint32_t size = 0;
     for (const Chunk& chunk : Chunks(file, 2000 + 6))
       if (chunk.id == ChunkUninstallerImage) size = (uint32_t)chunk.payload.size();
     EXPECT_EQ(size, c.size);
+    ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u);
+    if (c.warned)
+      EXPECT_NE(warnings[0].find("bare/uninstaller/uninstall.exe\" does not exist"), std::string::npos) << warnings[0];
   }
 }
 

@@ -34,12 +34,18 @@ long SignatureOffset(const Bytes& bytes) {
 }  // namespace
 
 // Without an uninstallerImage of its own a package carries our uninstaller, from the build tree
-// the stub comes from (build/win/run/setup.exe beside build/win/uninstaller/uninstall.exe).
-static nlohmann::json WithDefaultUninstaller(const nlohmann::json& manifest, const std::string& stubPath) {
+// the stub comes from (build/win/run/setup.exe beside build/win/uninstaller/uninstall.exe). A
+// tree without one gives a package without an uninstaller, and *missing names the program that
+// was looked for, so that the vendor learns it; "uninstallerImage": null asks for none.
+static nlohmann::json WithDefaultUninstaller(const nlohmann::json& manifest, const std::string& stubPath,
+                                             std::string* missing) {
   if (stubPath.empty() || !manifest.is_object() || manifest.contains("uninstallerImage")) return manifest;
   std::filesystem::path image = std::filesystem::absolute(stubPath).parent_path().parent_path() / "uninstaller" /
                                 "uninstall.exe";
-  if (!std::filesystem::exists(image)) return manifest;
+  if (!std::filesystem::exists(image)) {
+    *missing = image.string();
+    return manifest;
+  }
   nlohmann::json withImage = manifest;
   withImage["uninstallerImage"] = image.string();
   return withImage;
@@ -80,7 +86,13 @@ bool BuildSetupFile(const nlohmann::json& manifest, const std::string& baseDir, 
   }
   BuiltPackage built;
   StubImage stubImage = {stubPath, PeMachine(stub)};
-  if (!BuildPackage(WithDefaultUninstaller(manifest, stubPath), baseDir, &built, error, stubImage)) return false;
+  std::string missingUninstaller;
+  if (!BuildPackage(WithDefaultUninstaller(manifest, stubPath, &missingUninstaller), baseDir, &built, error,
+                    stubImage))
+    return false;
+  if (!missingUninstaller.empty())
+    built.warnings.push_back("the package carries no uninstaller: \"" + missingUninstaller +
+                             "\" does not exist (name one with \"uninstallerImage\", or set it to null for none)");
   if (warnings) *warnings = built.warnings;
   // The checksum covers the whole file, as a signing tool computes it.
   SetPeChecksum(&stub, built.package);
