@@ -8,7 +8,7 @@
 #include "engine/version_library.h"
 #include "package/texts.h"
 #include "places/path_macros.h"
-#include "places/special_folders.h"
+#include "places/system_folders.h"
 #include "state/run_state.h"
 
 typedef DWORD(WINAPI* VerFindFileFunction)(DWORD, LPCSTR, LPCSTR, LPCSTR, LPSTR, PUINT, LPSTR, PUINT);

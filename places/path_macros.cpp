@@ -4,7 +4,7 @@
 
 #include "common/memory.h"
 #include "common/text.h"
-#include "places/special_folders.h"
+#include "places/system_folders.h"
 #include "state/run_state.h"
 
 // One expansion is built in a fixed work area; a longer result is cut there.

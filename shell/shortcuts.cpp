@@ -6,7 +6,7 @@
 
 #include "common/text.h"
 #include "places/folders.h"
-#include "places/special_folders.h"
+#include "places/system_folders.h"
 #include "state/run_log.h"
 #include "state/run_state.h"
 

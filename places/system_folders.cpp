@@ -1,4 +1,4 @@
-#include "places/special_folders.h"
+#include "places/system_folders.h"
 
 #include <windows.h>
 #include <shlobj.h>
