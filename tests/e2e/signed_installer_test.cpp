@@ -303,18 +303,7 @@ TEST_F(SignedInstaller, AContinuationAfterTheRestartRunsFromAnUnsignedCopy) {
   SeparatePrefix prefix("signed");
   ASSERT_TRUE(prefix.ok());
   std::string dir = FreshFolder("signed_continuation"), marker = dir + "\\marker.txt";
-  nlohmann::json manifest = {
-      {"product", "Signed Continuation"},
-      {"backgrounds", nlohmann::json::array()},
-      {"settings", {{"defaultDirectory", dir + "\\app"}}},
-      {"files",
-       {{{"source", HelperProgram("write_named_marker")},
-         {"name", "write_named_marker.exe"},
-         {"flags", {"AfterInstall", "DeferAfterRestart", "WaitForExit", "OsNt6"}},
-         {"runArguments", marker + " after restart"}},
-        {{"text", "new text"}, {"name", "in_use.txt"}, {"flags", "OsNt6"}}}},
-  };
-  Bytes package = PackageOf(manifest);
+  Bytes package = PackageOf(ContinuationManifest("Signed Continuation", dir, marker));
   Bytes file = StubBytes(), signedFile;
   file.insert(file.end(), package.begin(), package.end());
   std::string problem = SignedCopy(file, "continuation", &signedFile);

@@ -45,18 +45,7 @@ struct RunOnceCleanup {
 TEST(StartupTemporaryCopy, ContinuationCopyRunsTheActionDeferredToTheRestart) {
   std::string dir = FreshFolder("continuation_copy");
   std::string marker = dir + "\\marker.txt";
-  nlohmann::json manifest = {
-      {"product", "Continuation Sample"},
-      {"backgrounds", nlohmann::json::array()},
-      {"settings", {{"defaultDirectory", dir + "\\app"}}},
-      {"files",
-       {{{"source", HelperProgram("write_named_marker")},
-         {"name", "write_named_marker.exe"},
-         {"flags", {"AfterInstall", "DeferAfterRestart", "WaitForExit", "OsNt6"}},
-         {"runArguments", marker + " after restart"}},
-        {{"text", "new text"}, {"name", "in_use.txt"}, {"flags", "OsNt6"}}}},
-  };
-  Bytes package = PackageOf(manifest);
+  Bytes package = PackageOf(ContinuationManifest("Continuation Sample", dir, marker));
   std::string setup = dir + "\\setup.exe";
   ASSERT_TRUE(WriteSetupFile(setup, package));
 

@@ -15,6 +15,20 @@ Bytes PackageOf(const nlohmann::json& manifest) {
   return built.package;
 }
 
+nlohmann::json ContinuationManifest(const std::string& product, const std::string& dir, const std::string& marker) {
+  return {
+      {"product", product},
+      {"backgrounds", nlohmann::json::array()},
+      {"settings", {{"defaultDirectory", dir + "\\app"}}},
+      {"files",
+       {{{"source", HelperProgram("write_named_marker")},
+         {"name", "write_named_marker.exe"},
+         {"flags", {"AfterInstall", "DeferAfterRestart", "WaitForExit", "OsNt6"}},
+         {"runArguments", marker + " after restart"}},
+        {{"text", "new text"}, {"name", "in_use.txt"}, {"flags", "OsNt6"}}}},
+  };
+}
+
 size_t DataStreamChunkOffset(const Bytes& package) {
   size_t at = 6;
   while (at + 8 <= package.size()) {

@@ -16,6 +16,11 @@ Bytes StubBytes();
 // calling test when the builder refuses it.
 Bytes PackageOf(const nlohmann::json& manifest);
 
+// A package of product, installed into dir\app, whose one action waits for the restart: the
+// helper write_named_marker.exe, run after the restart, writes "after restart" into marker;
+// beside it in_use.txt ("new text"), which a test holds open so that the restart must replace it.
+nlohmann::json ContinuationManifest(const std::string& product, const std::string& dir, const std::string& marker);
+
 // Where the data stream's chunk header starts in a package (0 when the chain has none).
 size_t DataStreamChunkOffset(const Bytes& package);
 
