@@ -19,10 +19,6 @@ PY
 ls -l "$work/setup.exe" | awk '{print "package file: " $5 " bytes"}'
 
 source "$top/scripts/wine-env"
-# Its steps may fail harmlessly (no server to end on a new prefix, one already running): not
-# under set -e, as the other scripts call it.
-set +e
 wine_prefix_start
-set -e
 trap wine_prefix_stop EXIT
 wine "$TOVIK_BUILD/win/bench/load_bench.exe" "Z:$work/setup.exe" 15

@@ -7,10 +7,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 export TOVIK_BUILD="${TOVIK_BUILD:-$top/build}"
 "$top/scripts/build" >/dev/null
 source "$top/scripts/wine-env"
-# Its steps may fail harmlessly (no server to end on a new prefix, one already running): not
-# under set -e, as the other scripts call it.
-set +e
 wine_prefix_start
-set -e
 trap wine_prefix_stop EXIT
 wine "$TOVIK_BUILD/win/bench/paint_bench.exe" "${1:-30}"
