@@ -11,21 +11,6 @@ static void TileImage(HDC dc, const BITMAPINFO* bitmap, const RECT* client) {
     for (int x = 0; x < clientWidth; x += width) CopyPackedBitmap(dc, bitmap, x, y, width, height);
 }
 
-void StretchPackedBitmap(HDC dc, const BITMAPINFO* bitmap, int x, int y, int width, int height) {
-  if (width == bitmap->bmiHeader.biWidth && height == bitmap->bmiHeader.biHeight) {
-    CopyPackedBitmap(dc, bitmap, x, y, width, height);
-    return;
-  }
-  if (DrawScaledBitmap(dc, bitmap, x, y, width, height)) return;
-  // Without memory for our own filter: GDI's halftone scaling, which needs the brush origin set
-  // after it.
-  int previousMode = SetStretchBltMode(dc, HALFTONE);
-  SetBrushOrgEx(dc, 0, 0, NULL);
-  CopyPackedBitmap(dc, bitmap, x, y, width, height);
-  if (previousMode) SetStretchBltMode(dc, previousMode);
-  SetBrushOrgEx(dc, 0, 0, NULL);
-}
-
 // Unscaled at the top-left corner unless a placement bit says otherwise; the right and bottom
 // edges win over centring. A bitmap larger than the client is cut by its edges.
 static void PlaceImage(HDC dc, const BITMAPINFO* bitmap, const RECT* client, uint32_t flags) {

@@ -25,14 +25,9 @@ void ReleaseBackgroundPicture();
 // 8 bits (the whole client area), else one row at a time over the paint rectangle.
 void FillBackground(HDC dc, const LayoutRecord* layout, const RECT* client, const RECT* paint);
 
-// The bitmap tiled, stretched to the client rectangle (StretchPackedBitmap), or unscaled at the
-// place the layout's flags choose (LayoutFlags).
+// The bitmap tiled, stretched to the client rectangle (StretchPackedBitmap, scaled_bitmap.h), or
+// unscaled at the place the layout's flags choose (LayoutFlags).
 void DrawBackgroundImage(HDC dc, const BITMAPINFO* bitmap, const RECT* client, uint32_t flags);
-
-// The whole bitmap at (x, y), scaled to width x height by our own bilinear filter
-// (scaled_bitmap.h), or by GDI's halftone mode when memory for the filter is short; copied as it
-// is when the size is its own. The background and the page images both scale through it.
-void StretchPackedBitmap(HDC dc, const BITMAPINFO* bitmap, int x, int y, int width, int height);
 
 // The title in two passes, the shadow 4 pixels (at 96 DPI) right of and below the text; nothing
 // without a title or settings.

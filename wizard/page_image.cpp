@@ -1,9 +1,9 @@
 #include "wizard/page_image.h"
 
 #include "package/format.h"
-#include "wizard/background_paint.h"
 #include "wizard/layout_scale.h"
 #include "wizard/palette.h"
+#include "wizard/scaled_bitmap.h"
 
 void FillSolidRect(HDC dc, int x, int y, int width, int height, COLORREF colour) {
   RECT rect = {x, y, x + width, y + height};

@@ -50,22 +50,19 @@ static int ShowableBefore(int index) {
 
 bool HasPageBefore() { return !g_package.previewMode && ShowableBefore(g_wizard.pageIndex) != WizardEnded; }
 
-// The closing page from index on, the entry at index itself included; a sequence without one
-// ends the wizard.
-static int ClosingFrom(int index) {
+// The first page of kind from index on, the entry at index itself included; WizardEnded when
+// the sequence has none.
+static int FirstOfKindFrom(int kind, int index) {
   for (; SequenceEntry(index) != PageSequenceEnd; ++index)
-    if (SequenceEntry(index) == PageClosing) return index;
+    if (SequenceEntry(index) == kind) return index;
   return WizardEnded;
 }
 
 void GoToPage(int kind) {
-  for (int i = 0; SequenceEntry(i) != PageSequenceEnd; i++) {
-    if (SequenceEntry(i) == kind) {
-      g_wizard.pageIndex = i - 1;
-      SetWizardCommand(ResultNext);
-      return;
-    }
-  }
+  int index = FirstOfKindFrom(kind, 0);
+  if (index == WizardEnded) return;
+  g_wizard.pageIndex = index - 1;
+  SetWizardCommand(ResultNext);
 }
 
 void SetWizardCommand(int command) {
@@ -110,7 +107,7 @@ static int FollowingIndex(int left, int result) {
       return index != WizardEnded ? index : ShowableFrom(current);  // the first page shows again
     }
     default:  // Cancel, or a page that failed
-      return left == PageClosing ? WizardEnded : ClosingFrom(current);
+      return left == PageClosing ? WizardEnded : FirstOfKindFrom(PageClosing, current);
   }
 }
 

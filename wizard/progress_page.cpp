@@ -32,15 +32,8 @@ struct ProgressDisplay {
 static const ProgressDisplay StartState = {NULL, NULL, -1};
 static ProgressDisplay s_display = StartState;
 
-void SetProgressPage(HWND page) {
-  s_display.page = page;
-  s_display.bar = GetDlgItem(page, IdProgressBar);
-  SendMessageA(s_display.bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-  g_wizardHooks.showPercentage = SetProgressPercent;
-  g_wizardHooks.showCurrentFile = SetProgressFile;
-}
-
-void SetProgressPercent(int percent) {
+// percent of the file list done; above 100 shows 100. Nothing before the page has opened.
+static void SetProgressPercent(int percent) {
   if (percent > 100) percent = 100;
   if (percent == s_display.shownPercent) return;
   s_display.shownPercent = percent;
@@ -52,12 +45,22 @@ void SetProgressPercent(int percent) {
   if (s_display.bar) SendMessageA(s_display.bar, PBM_SETPOS, (WPARAM)percent, 0);
 }
 
-void SetProgressFile(const char* path) {
+// The destination being written, shortened for the page; path stays unchanged.
+static void SetProgressFile(const char* path) {
   if (!s_display.page) return;
   char shown[DestinationCapacity];
   CopyText(shown, sizeof shown, path);
   ShortenPath(shown, ShownPathLength);
   RenderMarkup(GetDlgItem(s_display.page, IdCurrentFile), shown);
+}
+
+// Remembers the page and its bar (range 0 to 100) and hands the engine the two above.
+static void SetProgressPage(HWND page) {
+  s_display.page = page;
+  s_display.bar = GetDlgItem(page, IdProgressBar);
+  SendMessageA(s_display.bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+  g_wizardHooks.showPercentage = SetProgressPercent;
+  g_wizardHooks.showCurrentFile = SetProgressFile;
 }
 
 static BOOL OnInitDialog(HWND page) {

@@ -37,3 +37,18 @@ bool DrawScaledBitmap(HDC dc, const BITMAPINFO* bitmap, int x, int y, int width,
   if (source) DeleteObject(source);
   return drawn;
 }
+
+void StretchPackedBitmap(HDC dc, const BITMAPINFO* bitmap, int x, int y, int width, int height) {
+  if (width == bitmap->bmiHeader.biWidth && height == bitmap->bmiHeader.biHeight) {
+    CopyPackedBitmap(dc, bitmap, x, y, width, height);
+    return;
+  }
+  if (DrawScaledBitmap(dc, bitmap, x, y, width, height)) return;
+  // Without memory for our own filter: GDI's halftone scaling, which needs the brush origin set
+  // after it.
+  int previousMode = SetStretchBltMode(dc, HALFTONE);
+  SetBrushOrgEx(dc, 0, 0, NULL);
+  CopyPackedBitmap(dc, bitmap, x, y, width, height);
+  if (previousMode) SetStretchBltMode(dc, previousMode);
+  SetBrushOrgEx(dc, 0, 0, NULL);
+}

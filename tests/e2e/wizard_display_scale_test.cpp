@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/display_scale.h"
 #include "harness/bitmap.h"
 #include "harness/display.h"
 #include "harness/packages.h"
@@ -28,19 +29,13 @@ using namespace e2e;
 
 namespace {
 
-// MulDiv(value, dpi, 96), as the system rounds: halves away from zero.
-int Scale(int value, int dpi) {
-  int64_t product = (int64_t)value * dpi;
-  return (int)((product + (product < 0 ? -48 : 48)) / 96);
-}
-
 std::string Text(int left, int top, int right, int bottom) {
   return "(" + std::to_string(left) + ", " + std::to_string(top) + ") to (" + std::to_string(right) + ", " +
          std::to_string(bottom) + ")";
 }
 
 std::string Edges(int left, int top, int right, int bottom, int dpi) {
-  return Text(Scale(left, dpi), Scale(top, dpi), Scale(right, dpi), Scale(bottom, dpi));
+  return Text(ScaleToDpi(left, dpi), ScaleToDpi(top, dpi), ScaleToDpi(right, dpi), ScaleToDpi(bottom, dpi));
 }
 
 Window ParentOf(UiDriver& ui, Window window) {
@@ -91,7 +86,7 @@ void ExpectTextsFit(UiDriver& ui, Window frame, const std::vector<ControlTemplat
     if ((!richText && !button) || (c.style & 0x00200000 /* WS_VSCROLL */)) continue;
     ScreenRect client = ui.ClientRect(control);
     int room = client.width();
-    if (c.kind == ControlCheckBox || c.kind == ControlRadioButton || c.kind == ControlGroupBox) room -= Scale(16, dpi);
+    if (c.kind == ControlCheckBox || c.kind == ControlRadioButton || c.kind == ControlGroupBox) room -= ScaleToDpi(16, dpi);
     int width = 0, height = 0;
     if (!Extent(ui, control, richText ? RichTextFont(ui, control, dpi) : frameFont, richText ? room : 0, &width,
                 &height))
@@ -146,7 +141,7 @@ void ExpectPageScaled(UiDriver& ui, Window frame, const LayoutPlan& layout, cons
     int right = fill ? c.left + fw - 16 : c.right, bottom = fill ? c.top + fh - bh - 10 : c.bottom;
     EXPECT_EQ(InParent(ui, control), Edges(c.left, c.top, right, bottom, dpi)) << "control " << c.id;
   }
-  Font frameFont = {fixed.frameFont.faceName, Scale(fixed.frameFont.height, dpi), fixed.frameFont.weight};
+  Font frameFont = {fixed.frameFont.faceName, ScaleToDpi(fixed.frameFont.height, dpi), fixed.frameFont.weight};
   ExpectTextsFit(ui, frame, controls, frameFont, dpi);
   ExpectTextsFit(ui, frame, layout.bar, frameFont, dpi);
 }
@@ -227,7 +222,7 @@ TEST_P(DisplayScale, EveryPageOfTheDemoAndTheUninstallersWindowAreScaled) {
       ScreenRect client = ui.ClientRect(frame);
       picture = ui.Screenshot(path) ? ReadBitmap(path) : Bitmap();
       if (!picture.ok() || client.bottom > picture.height || client.right > picture.width) return false;
-      uint32_t page = picture.At(client.right - 4, client.top + Scale(100, dpi));
+      uint32_t page = picture.At(client.right - 4, client.top + ScaleToDpi(100, dpi));
       uint32_t bar = picture.At(client.left + 4, client.bottom - 4);
       return page == 0xFFFFFF && bar != page;
     })) << name << " is not on screen";
@@ -242,8 +237,8 @@ TEST_P(DisplayScale, EveryPageOfTheDemoAndTheUninstallersWindowAreScaled) {
   Bitmap welcome = screenshot("welcome");
   if (welcome.ok()) {
     ScreenRect client = ui.ClientRect(frame);
-    int side = Scale(layout.pages[PageWelcome].fixed.sideWidth, dpi);
-    int paneHeight = Scale(layout.fixed.frameHeight - layout.fixed.barHeight, dpi);
+    int side = ScaleToDpi(layout.pages[PageWelcome].fixed.sideWidth, dpi);
+    int paneHeight = ScaleToDpi(layout.fixed.frameHeight - layout.fixed.barHeight, dpi);
     int left = client.right, top = client.bottom, right = -1, bottom = -1;
     for (int y = client.top; y < client.top + paneHeight; ++y)
       for (int x = client.left; x < client.left + side; ++x)
@@ -253,7 +248,7 @@ TEST_P(DisplayScale, EveryPageOfTheDemoAndTheUninstallersWindowAreScaled) {
           right = std::max(right, x - client.left + 1);
           bottom = std::max(bottom, y - client.top + 1);
         }
-    int w = Scale(94, dpi), h = Scale(225, dpi);
+    int w = ScaleToDpi(94, dpi), h = ScaleToDpi(225, dpi);
     EXPECT_EQ(Text(left, top, right, bottom), Text((side - w) / 2, (paneHeight - h) / 2, (side - w) / 2 + w, (paneHeight - h) / 2 + h))
         << "the side image, 94 x 225 at 96 DPI";
   }
@@ -319,7 +314,7 @@ TEST_P(DisplayScale, EveryPageOfTheDemoAndTheUninstallersWindowAreScaled) {
     EXPECT_EQ(InParent(ui, ui.FindChild(progress, p.id)), Edges(p.left, p.top, p.right, p.bottom, dpi)) << "control " << p.id;
   Window line = ui.FindChild(progress, 100);
   int width = 0, height = 0;
-  if (Extent(ui, line, Font{"MS Shell Dlg", Scale(-11, dpi), 400}, ui.ClientRect(line).width(), &width, &height))
+  if (Extent(ui, line, Font{"MS Shell Dlg", ScaleToDpi(-11, dpi), 400}, ui.ClientRect(line).width(), &width, &height))
     EXPECT_LE(height, ui.ClientRect(line).height()) << "the line \"" << ui.Text(line) << "\"";
   ASSERT_TRUE(ui.Press(question, "No"));
   RunResult kept = removal.Wait(60);
@@ -365,7 +360,7 @@ TEST(DisplayScaleFit, AFrameTooLargeForTheScreenIsScaledLessAndTheLogSaysSo) {
   EXPECT_TRUE(outer.width() <= workWidth && outer.height() <= workHeight);
   // One DPI more would not have fitted: the frame is as large as the work area allows.
   int bordersWide = outer.width() - client.width(), bordersHigh = outer.height() - client.height();
-  EXPECT_TRUE(Scale(490, dpi + 1) + bordersWide > workWidth || Scale(348, dpi + 1) + bordersHigh > workHeight);
+  EXPECT_TRUE(ScaleToDpi(490, dpi + 1) + bordersWide > workWidth || ScaleToDpi(348, dpi + 1) + bordersHigh > workHeight);
   EXPECT_EQ(InParent(ui, ui.FindChild(frame, IdNext)), Edges(321, 13, 396, 36, dpi)) << "the bar at the same scale";
 
   CancelToTheEnd(ui, frame, run);
@@ -436,10 +431,10 @@ TEST(DisplayScaleScreen, TheBackgroundAndTheTitleFollowThePhysicalScreen) {
         topmost = std::min(topmost, y);
       }
   ASSERT_GE(rightmost, 0) << "no title above the frame";
-  int margin = Scale(14, dpi);
+  int margin = ScaleToDpi(14, dpi);
   EXPECT_LT(rightmost, picture.width - margin) << "inside the scaled margin";
   EXPECT_GE(rightmost, picture.width - margin - 8) << "against the physical screen's right edge";
-  EXPECT_GE(topmost, Scale(10, dpi));
+  EXPECT_GE(topmost, ScaleToDpi(10, dpi));
 
   CancelToTheEnd(ui, frame, run);
 }

@@ -39,6 +39,16 @@ COLORREF ImageColour(int x, int y) {
   return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
 }
 
+// The image's rows as the package holds them (bottom-up), each pixel the colour-table entry
+// index(x, y).
+template <typename IndexOf>
+void SetImageIndices(std::vector<uint8_t>& bmp, IndexOf index) {
+  uint8_t* rows = bmp.data() + sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 256 * 4;
+  int rowBytes = (ImageSize + 3) / 4 * 4;
+  for (int y = 0; y < ImageSize; ++y)
+    for (int x = 0; x < ImageSize; ++x) rows[(ImageSize - 1 - y) * rowBytes + x] = (uint8_t)index(x, y);
+}
+
 // The background bitmap as the package stores it: a whole BMP file.
 std::vector<uint8_t> BackgroundBmp() {
   int rowBytes = (ImageSize + 3) / 4 * 4;
@@ -53,9 +63,7 @@ std::vector<uint8_t> BackgroundBmp() {
   header->biBitCount = 8;
   RGBQUAD* table = (RGBQUAD*)(header + 1);
   for (int i = 0; i < 256; ++i) table[i] = TableColour(i);
-  uint8_t* rows = (uint8_t*)(table + 256);
-  for (int y = 0; y < ImageSize; ++y)
-    for (int x = 0; x < ImageSize; ++x) rows[(ImageSize - 1 - y) * rowBytes + x] = (uint8_t)ImageIndex(x, y);
+  SetImageIndices(bytes, ImageIndex);
   return bytes;
 }
 
@@ -232,16 +240,6 @@ TEST_F(DisplayFixture, FullScreenBackgroundShowsTheGradientImageAndTitle) {
 }
 
 namespace {
-
-// The image's rows as the package holds them (bottom-up), each pixel the colour-table entry
-// index(x, y).
-template <typename IndexOf>
-void SetImageIndices(std::vector<uint8_t>& bmp, IndexOf index) {
-  uint8_t* rows = bmp.data() + sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 256 * 4;
-  int rowBytes = (ImageSize + 3) / 4 * 4;
-  for (int y = 0; y < ImageSize; ++y)
-    for (int x = 0; x < ImageSize; ++x) rows[(ImageSize - 1 - y) * rowBytes + x] = (uint8_t)index(x, y);
-}
 
 // The image's blocks of 8 x 8 pixels, each of one colour, stretched over a client of width x
 // height: the blocks whose middle, on the screen, is not in the colour of colourOf(x, y) at that

@@ -75,8 +75,6 @@ class Canvas {
   uint32_t* bits_ = nullptr;
 };
 
-// A packed bitmap of 24 bits per pixel (header then bottom-up rows padded to 4 bytes) whose
-// pixel (x, y), y counted from the top, is colour(x, y).
 // The header of a packed bitmap of bits per pixel, at the start of a block of tableEntries
 // colours and the rows (each rowBytes long) after it.
 inline std::vector<uint8_t> PackedBitmapBlock(int width, int height, int bits, int tableEntries, int rowBytes) {
@@ -91,6 +89,8 @@ inline std::vector<uint8_t> PackedBitmapBlock(int width, int height, int bits, i
   return bytes;
 }
 
+// A packed bitmap of 24 bits per pixel (header then bottom-up rows padded to 4 bytes) whose
+// pixel (x, y), y counted from the top, is colour(x, y).
 template <typename ColourOf>
 std::vector<uint8_t> PackedBitmap24(int width, int height, ColourOf colour) {
   int rowBytes = (width * 3 + 3) / 4 * 4;
