@@ -14,9 +14,6 @@ struct Seams {
 
 extern Seams g_seams;
 
-// Back to the state the program starts with: the real system calls (on the host, the defaults).
-void ResetSeams();
-
 // The button a message box of this type chooses when Enter is pressed at once: the default
 // button (MB_DEFBUTTON1 to 3) among the buttons of the type. Used wherever no one may be asked.
 int DefaultButtonOf(unsigned type);

@@ -8,5 +8,3 @@ static bool NoRestart(bool) { return false; }
 static const Seams StartState = {DefaultAnswer, NoDialog, NoRestart};
 
 Seams g_seams = StartState;
-
-void ResetSeams() { g_seams = StartState; }

@@ -31,5 +31,3 @@ static bool SystemRestartWindows(bool isNt) {
 static const Seams StartState = {SystemMessageBox, SystemModalDialog, SystemRestartWindows};
 
 Seams g_seams = StartState;
-
-void ResetSeams() { g_seams = StartState; }

@@ -63,13 +63,25 @@ void CompareOrSchedule(FileEntry* entry, const char* temporaryName) {
   }
 }
 
+typedef BOOL(WINAPI* SetInformationFunction)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+
+// Looked up once: the call renames every file the run writes.
+static SetInformationFunction SetInformationEntry() {
+  static SetInformationFunction function;
+  static bool looked;
+  if (!looked) {
+    looked = true;
+    function = (SetInformationFunction)(void*)GetProcAddress(GetModuleHandleA("KERNEL32.DLL"),
+                                                             "SetFileInformationByHandle");
+  }
+  return function;
+}
+
 // MoveFileExA would open the temporary file again by name before renaming it; under Wine that
 // second open, with its look-ups, costs more than writing a small file. The handle that wrote the
 // file can rename it at once.
 bool RenameOpenFile(FileHandle file, const char* destination) {
-  typedef BOOL(WINAPI * SetInformationFunction)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
-  SetInformationFunction setInformation = (SetInformationFunction)(void*)GetProcAddress(
-      GetModuleHandleA("KERNEL32.DLL"), "SetFileInformationByHandle");
+  SetInformationFunction setInformation = SetInformationEntry();
   if (!setInformation) return false;
   struct {
     FILE_RENAME_INFO info;

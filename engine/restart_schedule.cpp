@@ -9,6 +9,7 @@
 #include "common/file_ops.h"
 #include "common/memory.h"
 #include "common/text.h"
+#include "places/system_folders.h"
 #include "state/run_state.h"
 
 static void ShortForm(char* shortName, const char* path) {
@@ -18,8 +19,7 @@ static void ShortForm(char* shortName, const char* path) {
 }
 
 static void ProfilePath(char* path) {
-  UINT n = GetWindowsDirectoryA(path, PathCapacity);
-  if (n == 0 || n >= PathCapacity) path[0] = '\0';
+  WindowsDirectory(path);
   AppendText(path, PathCapacity, "\\WININIT.INI");
 }
 

@@ -30,7 +30,7 @@ void SelectLanguage(int index) {
   // The set that is left keeps the directory chosen while it was current.
   if (g_language.set) CopyText(g_language.set->defaultDirectory, PathCapacity, g_run.installDirectory);
   if (g_package.languageCount == 0) {
-    g_language = CurrentLanguage{-1, nullptr, 0, nullptr};
+    ResetCurrentLanguage();
     return;
   }
   if (index < 0 || index >= g_package.languageCount) index = 0;  // no such set: the first one

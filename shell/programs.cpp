@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "common/text.h"
+#include "places/system_folders.h"
 #include "shell/programs.h"
 #include "state/run_log.h"
 #include "state/run_state.h"
@@ -103,13 +104,12 @@ int RunProgram(const char* program, const char* arguments, int wait) {
 int RunCommandLine(char* commandLine, int wait) { return FinishStart(StartCommandLine(commandLine), wait); }
 
 void SystemProgramPath(char* output, const char* name, int folder) {
-  UINT length = folder == InWindowsFolder ? GetWindowsDirectoryA(output, PathCapacity)
-                                          : GetSystemDirectoryA(output, PathCapacity);
+  if (folder == InWindowsFolder)
+    WindowsDirectory(output);
+  else
+    SystemDirectory(output);
   // Without the folder nothing is run: a bare name would be looked for along the search path.
-  if (!length || length >= PathCapacity) {
-    output[0] = 0;
-    return;
-  }
+  if (!output[0]) return;
   AddBackslash(output, PathCapacity);
   AppendText(output, PathCapacity, name);
 }

@@ -58,10 +58,10 @@ static bool EnterFolder(const char* folder) {
   return SetCurrentDirectoryA(folder) != 0;
 }
 
-int CreateShortcut(const char* target, const char* folderSpec, const char* name, const char* arguments,
+int CreateShortcut(const char* target, const char* folderText, const char* name, const char* arguments,
                    const char* iconFile, int iconIndex, int showCommand, MadeShortcut* made) {
   char subFolder[PathCapacity];
-  int folderId = SplitFolderText(folderSpec, subFolder);
+  int folderId = SplitFolderText(folderText, subFolder);
   made->depth = CountBackslashes(subFolder);
   char* folder = made->folder;
   if (!GetSpecialFolder(folder, folderId)) {

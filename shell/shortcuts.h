@@ -14,10 +14,10 @@ struct MadeShortcut {
   const char* fileName;
 };
 
-// One shortcut named name in the folder of folderSpec ("#Start Menu#\sub", "#Startup#",
+// One shortcut named name in the folder of folderText ("#Start Menu#\sub", "#Startup#",
 // "#Desktop#\sub", or a folder of the Programs menu). showCommand is a SW_ value. 1 when the link
 // was written (made then says where), else 0.
-int CreateShortcut(const char* target, const char* folderSpec, const char* name, const char* arguments,
+int CreateShortcut(const char* target, const char* folderText, const char* name, const char* arguments,
                    const char* iconFile, int iconIndex, int showCommand, MadeShortcut* made);
 
 // Writes a shell link at linkPath (PathCapacity, in/out: the extension may become the one the

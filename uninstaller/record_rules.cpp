@@ -108,7 +108,7 @@ int ResolveFileRecord(char* path, size_t capacity, const char* ownFolder, const 
   path[0] = 0;
   const char* directory = item.directory.text;
   uint32_t length = item.directory.length;
-  if (length >= 1 && directory[0] == '.' && (length == 1 || IsSeparator(directory[1]))) {
+  if (IsRelativeDirectory(item.directory)) {
     // ".", or ".\" and the subfolders: below the uninstaller's own folder.
     if (length > 1) {
       int rule = CheckNames(directory, 2, length);

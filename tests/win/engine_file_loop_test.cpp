@@ -68,7 +68,7 @@ TEST(EngineFileLoop, EveryKindOfEntryIsHandledOrCountedInOrder) {
   WriteFileBytes(app + "\\keep.ini", TextBytes("user settings"));
   WriteFileBytes(app + "\\old.txt", TextBytes("old contents"));
   Bytes big = NoiseBytes(100000, 7);
-  EntrySpec timed = {"timed.txt", TextBytes("with times"), AllSystems | FileFlags::HasFileTimes};
+  EntryFields timed = {"timed.txt", TextBytes("with times"), AllSystems | FileFlags::HasFileTimes};
   package.Build({
       {"readme.txt", TextBytes("hello")},
       {"sub\\deep\\data.bin", big, AllSystems, DestInstallDirTree, 0, 0, MethodBzip2},
@@ -142,7 +142,7 @@ TEST(EngineFileLoop, SizeOrChecksumMismatchAsksAndDamagedDataStops) {
   };
   for (const Case& c : cases) {
     EnginePackage package("engine_data_checks");
-    EntrySpec fields = {"lib.dat", NoiseBytes(20000, 3)};
+    EntryFields fields = {"lib.dat", NoiseBytes(20000, 3)};
     fields.sizeAdjust = c.sizeAdjust;
     fields.checksumXor = c.checksumXor;
     package.Build({fields});
@@ -259,7 +259,7 @@ TEST(EngineFileLoop, UninstallerEntryIsWrittenOrReused) {
     Bytes existing = {'o', 'l', 'd'};
     existing.insert(existing.end(), marker.begin(), marker.end());
     if (c.existingWithMarker) WriteFileBytes(app + "\\uninst.exe", existing);
-    EntrySpec fields = {"uninst.exe", marker};
+    EntryFields fields = {"uninst.exe", marker};
     fields.status = FileStatus::UninstallerEntry;
     package.SetSettingsFlags(c.reuse ? SettingsFlags::ReuseUninstaller : 0);
     package.Build({fields, {"after.txt", TextBytes("after")}});

@@ -88,7 +88,7 @@ TEST(EngineOverwrite, ScanKeepsANewerExistingFile) {
   CreateDirectoryA(app.c_str(), NULL);
   ASSERT_TRUE(CopyFileA(FixturePath("ver_2_0_0_0_0409.dll").c_str(), (app + "\\lib.dll").c_str(), FALSE));
   std::string before = ReadFileText(app + "\\lib.dll");
-  EntrySpec fields = {"lib.dll", TextBytes("older library"), FileFlags::OsNt6 | FileFlags::CheckVersion};
+  EntryFields fields = {"lib.dll", TextBytes("older library"), FileFlags::OsNt6 | FileFlags::CheckVersion};
   fields.version.versionMS = 0x10009;
   package.Build({fields, {"other.txt", TextBytes("other")}});
   ASSERT_TRUE(PrepareRun());

@@ -219,12 +219,12 @@ TEST(EngineRunDriver, PendingTempValueOfThePackageIsIgnored) {
     for (Ending ending : {Installs, EntryFails, Aborted}) {
       SCOPED_TRACE(testing::Message() << "pendingTemp " << value << ", ending " << ending);
       EnginePackage package("engine_pending_value");
-      EntrySpec component = {"comp.txt", TextBytes("component"), FileFlags::OsNt6 | FileFlags::Component,
+      EntryFields component = {"comp.txt", TextBytes("component"), FileFlags::OsNt6 | FileFlags::Component,
                              DestInstallDirTree, FileOptions::RegistryFile};
-      EntrySpec plain = {"plain.txt", TextBytes("plain")};
-      EntrySpec damaged = {"damaged.txt", TextBytes("damaged")};
+      EntryFields plain = {"plain.txt", TextBytes("plain")};
+      EntryFields damaged = {"damaged.txt", TextBytes("damaged")};
       damaged.checksumXor = ending == EntryFails ? 1 : 0;
-      for (EntrySpec* fields : {&component, &plain, &damaged}) fields->pendingTemp = value;
+      for (EntryFields* fields : {&component, &plain, &damaged}) fields->pendingTemp = value;
       package.Build({component, plain, damaged});
       package.answers = {AnswerNo};  // the data error's question
       if (ending == Aborted) {

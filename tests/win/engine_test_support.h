@@ -102,7 +102,7 @@ inline std::vector<std::string> FilesMatching(const std::string& folder, const s
 }
 
 // One entry of the test package.
-struct EntrySpec {
+struct EntryFields {
   std::string name;  // string 0
   Bytes data;
   uint32_t flags = FileFlags::OsNt6;
@@ -200,11 +200,11 @@ class EnginePackage {
 
   // Writes the setup file (and volume files) and makes the package current. volumeEnds: the
   // logical offsets at which volumes 0, 1, ... end (the last volume takes the rest).
-  void Build(const std::vector<EntrySpec>& entries, const std::vector<uint32_t>& volumeEnds = {}) {
+  void Build(const std::vector<EntryFields>& entries, const std::vector<uint32_t>& volumeEnds = {}) {
     Bytes stream, list;
     offsets_.clear();
     Append32(list, (uint32_t)entries.size());
-    for (const EntrySpec& fields : entries) {
+    for (const EntryFields& fields : entries) {
       Bytes item = PackItem(fields.data, fields.method);
       offsets_.push_back((uint32_t)stream.size());
       FileEntry fixed = {};

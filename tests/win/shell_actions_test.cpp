@@ -145,7 +145,7 @@ class ActionTest : public testing::Test {
   }
   // A program action of the probe that writes report after delay milliseconds.
   void AddProbe(uint32_t flags, const std::string& report, int delay = 0) {
-    EntrySpec e = Entry("probe.exe", FileStatus::Installed, flags);
+    EntryFields e = Entry("probe.exe", FileStatus::Installed, flags);
     e.strings = {"probe.exe", "", "", "", "", "", "", "", "\"#InstallDir#\\" + report + "\" " + std::to_string(delay)};
     run_.Add(e);
   }
@@ -217,7 +217,7 @@ TEST_F(ActionTest, DocumentOpensThroughTheShell) {
   // The document is opened by its short path: an extension of three letters survives in it.
   RegisterDocumentType(".tvk", probe_, report);
   WriteTextFile(app_ + "readme file.tvk", "text");
-  EntrySpec doc = Entry("readme file.tvk", FileStatus::Installed, EndPageShown | FileFlags::OpenAsDocument);
+  EntryFields doc = Entry("readme file.tvk", FileStatus::Installed, EndPageShown | FileFlags::OpenAsDocument);
   run_.Add(doc);
   AddProbe(EndPageShown | FileFlags::WaitForExit, "program.txt");
   RunActions(EndPageShown, DocumentsOnly, 1);

@@ -47,7 +47,7 @@ class ComponentTest : public testing::Test {
     }
   }
   FileEntry* Component(const std::string& path, uint16_t status, uint32_t options = 0) {
-    EntrySpec fields = Entry(path.substr(path.rfind('\\') + 1), status, FileFlags::Component);
+    EntryFields fields = Entry(path.substr(path.rfind('\\') + 1), status, FileFlags::Component);
     fields.options = options;
     run_.Add(fields);
     lstrcpyA(g_run.destination, path.c_str());

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct NameSpec {
+struct NameRecord {
   uint16_t platform, encoding, language, nameId;
   std::string bytes;  // as stored
 };
@@ -36,12 +36,12 @@ void SetBig32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
   for (int i = 0; i < 4; i++) bytes[at + i] = (uint8_t)(v >> (24 - 8 * i));
 }
 
-std::vector<uint8_t> NameTable(const std::vector<NameSpec>& names) {
+std::vector<uint8_t> NameTable(const std::vector<NameRecord>& names) {
   std::vector<uint8_t> table, strings;
   PutBig16(table, 0);
   PutBig16(table, (uint16_t)names.size());
   PutBig16(table, (uint16_t)(6 + 12 * names.size()));
-  for (const NameSpec& n : names) {
+  for (const NameRecord& n : names) {
     for (uint16_t v : {n.platform, n.encoding, n.language, n.nameId, (uint16_t)n.bytes.size(), (uint16_t)strings.size()})
       PutBig16(table, v);
     strings.insert(strings.end(), n.bytes.begin(), n.bytes.end());
@@ -51,7 +51,7 @@ std::vector<uint8_t> NameTable(const std::vector<NameSpec>& names) {
 }
 
 // A file of only a table directory of `tables` entries, the name table named by entry nameIndex.
-std::vector<uint8_t> DirectoryOnlyFont(int tables, int nameIndex, const std::vector<NameSpec>& names) {
+std::vector<uint8_t> DirectoryOnlyFont(int tables, int nameIndex, const std::vector<NameRecord>& names) {
   std::vector<uint8_t> font;
   PutBig32(font, 0x00010000);
   PutBig16(font, (uint16_t)tables);
@@ -73,7 +73,7 @@ const char kDejaVu[] = "Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf"
 
 // The real DejaVu Sans with its name table replaced by one with these names (appended to the
 // file, its directory entry pointed at it), so that the face has a family of its own.
-std::vector<uint8_t> RenamedDejaVu(const std::vector<NameSpec>& names) {
+std::vector<uint8_t> RenamedDejaVu(const std::vector<NameRecord>& names) {
   std::vector<uint8_t> font = ReadWholeFile(kDejaVu);
   if (font.size() < 12) return font;
   while (font.size() % 4) font.push_back(0);
@@ -90,7 +90,7 @@ std::vector<uint8_t> RenamedDejaVu(const std::vector<NameSpec>& names) {
   return font;
 }
 
-std::vector<NameSpec> WindowsNames(const std::string& family) {
+std::vector<NameRecord> WindowsNames(const std::string& family) {
   return {{3, 1, 0x409, 1, Utf16Be(family)},
           {3, 1, 0x409, 2, Utf16Be("Book")},
           {3, 1, 0x409, 4, Utf16Be(family + " Book")}};
@@ -185,7 +185,7 @@ class FontTest : public testing::Test {
 }  // namespace
 
 TEST_F(FontTest, InstalledUnderItsFullNameThenRemovedAndInstalledAgain) {
-  std::vector<NameSpec> names = WindowsNames("TovikFontA");
+  std::vector<NameRecord> names = WindowsNames("TovikFontA");
   names.push_back({1, 0, 0, 1, "TovikFontA"});
   names.push_back({1, 0, 0, 4, "TovikFontA Book"});
   std::string path = dir_.Path("tovik_font_a.ttf");
@@ -231,7 +231,7 @@ TEST_F(FontTest, OlderSystemsUseTheWindowsKey) {
   if (!made) RegCloseKey(key);
   SetRegistryText(HKEY_LOCAL_MACHINE, kOldFonts, "TovikMarker", "x");
   g_run.isNt = false;
-  std::vector<NameSpec> names = WindowsNames("TovikFontC");
+  std::vector<NameRecord> names = WindowsNames("TovikFontC");
   names.push_back({1, 0, 0, 4, "TovikFontC Book"});
   std::string path = dir_.Path("tovik_font_c.ttf");
   ASSERT_TRUE(WriteWholeFile(path, RenamedDejaVu(names)));

@@ -161,7 +161,7 @@ TEST_F(ShortcutTest, FolderSpecsChooseTheFolderAndDepth) {
     for (const std::string& folder : c.madeFolders) Cleanup(folder);
     TestRun run;
     run.SetInstallDirectory(app_);
-    EntrySpec entry = Entry("app.exe", FileStatus::Installed);
+    EntryFields entry = Entry("app.exe", FileStatus::Installed);
     entry.strings = {"app.exe", c.folders, kLinkName};
     run.Add(entry);
 
@@ -184,13 +184,13 @@ TEST_F(ShortcutTest, FolderSpecsChooseTheFolderAndDepth) {
 TEST_F(ShortcutTest, LinksCarryArgumentsFolderIconAndShowCommand) {
   std::string programs = SpecialFolder(CSIDL_PROGRAMS) + "\\TovikLinks";
   std::string desktop = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
-  EntrySpec withIcon = Entry("app.exe", FileStatus::Unchanged);  // unchanged files get shortcuts too
+  EntryFields withIcon = Entry("app.exe", FileStatus::Unchanged);  // unchanged files get shortcuts too
   withIcon.iconIndex = 2;
   withIcon.options = 1 | (2 << 2);  // menu minimised, desktop maximised
   withIcon.strings = {"app.exe", "TovikLinks", "Menu.lnk", "#InstallDir#\\cfg.ini -x", "icons\\app.ico",
                       "Desk Tovik.lnk", "-d", ""};
   run_.Add(withIcon);
-  EntrySpec ownIcon = Entry("app.exe", FileStatus::Installed);
+  EntryFields ownIcon = Entry("app.exe", FileStatus::Installed);
   ownIcon.iconIndex = 3;
   ownIcon.strings = {"app.exe", "TovikLinks", "Own icon.lnk"};
   run_.Add(ownIcon);
@@ -224,7 +224,7 @@ TEST_F(ShortcutTest, LinksCarryArgumentsFolderIconAndShowCommand) {
 
 TEST_F(ShortcutTest, OnlyNeverRemoveShortcutsLeaveAnEmptyChunk) {
   std::string programs = SpecialFolder(CSIDL_PROGRAMS);
-  EntrySpec kept = Entry("app.exe", FileStatus::Installed, FileFlags::NeverRemove);
+  EntryFields kept = Entry("app.exe", FileStatus::Installed, FileFlags::NeverRemove);
   kept.strings = {"app.exe", "", kLinkName};
   run_.Add(kept);
   Cleanup(programs + "\\" + kLinkName);
@@ -237,7 +237,7 @@ TEST_F(ShortcutTest, OnlyNeverRemoveShortcutsLeaveAnEmptyChunk) {
 
 TEST_F(ShortcutTest, OtherSystemsEntriesGetNoShortcutAndNoChunk) {
   std::string programs = SpecialFolder(CSIDL_PROGRAMS);
-  EntrySpec other = Entry("app.exe", FileStatus::Installed);
+  EntryFields other = Entry("app.exe", FileStatus::Installed);
   other.flags = FileFlags::OsWindows98 | FileFlags::OsNt4;
   other.strings = {"app.exe", "", kLinkName, "", "", kLinkName};
   run_.Add(other);

@@ -14,7 +14,7 @@
 #include "state/wizard_state.h"
 
 // One FileEntry with its strings (index = FileEntryString).
-struct EntrySpec {
+struct EntryFields {
   uint32_t flags = FileFlags::OsBits;
   uint32_t options = 0;
   uint32_t destinationKind = DestInstallDir;
@@ -24,8 +24,8 @@ struct EntrySpec {
 };
 
 // An entry for every system, with more flags.
-inline EntrySpec Entry(const std::string& name, uint16_t status, uint32_t flags = 0, uint32_t kind = DestInstallDir) {
-  EntrySpec e;
+inline EntryFields Entry(const std::string& name, uint16_t status, uint32_t flags = 0, uint32_t kind = DestInstallDir) {
+  EntryFields e;
   e.flags = FileFlags::OsBits | flags;
   e.status = status;
   e.destinationKind = kind;
@@ -68,7 +68,7 @@ class TestRun {
     g_wizard = savedWizard_;
   }
 
-  void Add(const EntrySpec& fields) {
+  void Add(const EntryFields& fields) {
     FileEntry entry = {};
     std::vector<uint8_t> strings;
     for (int i = 0; i < FileEntryStringCount; i++) {

@@ -76,7 +76,7 @@ TEST(UninstallData, RecordsWhatTheRunLeftAndCopiesTheBlock) {
   run.Add(Entry("kept\\", 0, FileFlags::DirectoryEntry | FileFlags::NeverRemove, DestInstallDirTree));
   run.Add(Entry("media.txt", 0, FileFlags::OnSourceMedia));
   run.Add(Entry("shared.dll", FileStatus::ReplaceAtRestart, FileFlags::SharedCount | FileFlags::Component, DestWindows));
-  EntrySpec typeLibrary = Entry("types.tlb", FileStatus::Updated, FileFlags::Component);
+  EntryFields typeLibrary = Entry("types.tlb", FileStatus::Updated, FileFlags::Component);
   typeLibrary.options = FileOptions::TypeLibrary;
   run.Add(typeLibrary);
   run.Add(Entry("local.dll", FileStatus::Installed, FileFlags::SharedCount, DestInstallDirTree));
@@ -84,7 +84,7 @@ TEST(UninstallData, RecordsWhatTheRunLeftAndCopiesTheBlock) {
   run.Add(Entry("deferred.dll", FileStatus::Deferred));
   run.Add(Entry("f.ttf", FileStatus::Installed, 0, DestFonts));
   // Not for this system: no record, and its shortcut opens no shortcut chunk.
-  EntrySpec other = Entry("old.exe", 0);
+  EntryFields other = Entry("old.exe", 0);
   other.flags = FileFlags::OsWindows95;
   other.strings = {"old.exe", "", "Old.lnk"};
   run.Add(other);

@@ -14,7 +14,7 @@ typedef std::vector<std::string> Texts;
 class DirectoryPageTest : public WizardFixture {
  protected:
   // The page (kind 3), then the confirmation page (kind 4) and the closing page.
-  void StartPage(uint16_t settingsFlags, const std::vector<enginetest::EntrySpec>& entries = {}) {
+  void StartPage(uint16_t settingsFlags, const std::vector<enginetest::EntryFields>& entries = {}) {
     package_->SetText(PageDirectory, 3, "Body 1");
     package_->SetText(PageDirectory, 4, "Body 2");
     package_->SetText(PageDirectory, 5, "Body 3");
@@ -50,9 +50,9 @@ class DirectoryPageTest : public WizardFixture {
 
 TEST_F(DirectoryPageTest, ShowsTheDirectoryWithoutItsBackslashAndTheSpaceFigures) {
   // 3 MiB and one byte need 4 started megabytes, whatever the cluster size.
-  enginetest::EntrySpec big{"big.bin", enginetest::TextBytes("x")};
+  enginetest::EntryFields big{"big.bin", enginetest::TextBytes("x")};
   big.sizeAdjust = 3 * 1024 * 1024 - 1;
-  enginetest::EntrySpec small{"small.bin", enginetest::TextBytes("y")};
+  enginetest::EntryFields small{"small.bin", enginetest::TextBytes("y")};
   StartPage(SettingsFlags::DirectoryEditable, {big, small});
   std::string directory = package_->Path("app");
   Run({

@@ -18,7 +18,7 @@ class EndPageTest : public WizardFixture {
  protected:
   // The end page first, then the closing page. offer: text (6, 3).
   void StartPage(uint16_t settingsFlags, const std::string& offer,
-                 const std::vector<enginetest::EntrySpec>& entries = {}) {
+                 const std::vector<enginetest::EntryFields>& entries = {}) {
     package_->SetText(PageEnd, 3, offer);
     package_->SetText(PageEnd, 4, "Run it now:");
     package_->SetText(PageEnd, 5, "Failed: %s");
@@ -77,7 +77,7 @@ class EndPageFailureTest : public EndPageTest, public testing::WithParamInterfac
 TEST_P(EndPageFailureTest, ShowsTheReasonAloneInTheFirstText) {
   const FailureCase& c = GetParam();
   restartText_ = "restart, please";
-  enginetest::EntrySpec entry{"file.bin", enginetest::TextBytes("x")};
+  enginetest::EntryFields entry{"file.bin", enginetest::TextBytes("x")};
   entry.status = c.cannotReplace ? FileStatus::CannotReplace : FileStatus::Installed;
   StartPage(SettingsFlags::ShowViewButton | SettingsFlags::ShowRunCheckBox, "Offer", {entry});
   g_engine.runResultCode = c.code;
@@ -123,7 +123,7 @@ TEST_F(EndPageTest, TheViewButtonOpensTheDocumentAndTheCheckBoxFollowsTheLaunchS
   ASSERT_TRUE(CopyFileA(FixturePath("shell_probe.exe").c_str(), probe.c_str(), FALSE));
   RegisterDocumentType(".tvk", probe, report);
   WriteTextFile(app + "\\readme.tvk", "text");
-  enginetest::EntrySpec document{"readme.tvk", enginetest::TextBytes("text")};
+  enginetest::EntryFields document{"readme.tvk", enginetest::TextBytes("text")};
   document.status = FileStatus::Installed;
   document.flags |= OnRequest | FileFlags::OpenAsDocument;
   StartPage(SettingsFlags::ShowViewButton | SettingsFlags::ShowRunCheckBox, "Offer", {document});
@@ -160,7 +160,7 @@ TEST_P(EndPageLaunchTest, TheProgramRunsAfterTheWizardOnlyWhenTicked) {
   CreateDirectoryA(app.c_str(), NULL);
   std::string report = app + "\\launched.txt";
   ASSERT_TRUE(CopyFileA(FixturePath("shell_probe.exe").c_str(), (app + "\\probe.exe").c_str(), FALSE));
-  enginetest::EntrySpec program{"probe.exe", enginetest::TextBytes("program")};
+  enginetest::EntryFields program{"probe.exe", enginetest::TextBytes("program")};
   program.status = FileStatus::Installed;
   program.flags |= OnRequest | FileFlags::WaitForExit;
   program.runArguments = "\"#InstallDir#\\launched.txt\" 0";

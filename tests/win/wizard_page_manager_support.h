@@ -99,7 +99,7 @@ class WizardFixture : public ::testing::Test {
   // Makes the package current (entries for a run, if any) with the sequence and the shapes of
   // the pages that have templates, then creates the background window and the wizard frame.
   void Start(const std::vector<int>& sequence, const std::vector<PageShape>& pages,
-             const std::vector<enginetest::EntrySpec>& entries = {}, uint32_t layoutFlags = 0) {
+             const std::vector<enginetest::EntryFields>& entries = {}, uint32_t layoutFlags = 0) {
     package_->Build(entries);
     SettingsRecord* settings = g_package.languages[0].settings;
     memset(settings->pageSequence, PageSequenceEnd, sizeof settings->pageSequence);

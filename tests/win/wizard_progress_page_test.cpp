@@ -16,7 +16,7 @@
 namespace {
 
 using enginetest::Bytes;
-using enginetest::EntrySpec;
+using enginetest::EntryFields;
 using wizardtest::WizardFixture;
 
 // When a timer fires during the run, it presses Cancel once the run is at the wanted moment.
@@ -50,8 +50,8 @@ TEST_P(ProgressCancel, NoGoesOnAndYesEndsCancelledWithTheRecordsOfWhatWasPlaced)
   static const uint8_t image[] = {'M', 'Z', 'u', 'n', 'i', 'n', 's', 't'};
   ChunkHeader marker = {ChunkDataStream, ChunkKind::EndMarker, 0};
   Bytes markerBytes((const uint8_t*)&marker, (const uint8_t*)&marker + sizeof marker);
-  std::vector<EntrySpec> entries;
-  EntrySpec uninstaller = {"uninst.exe", markerBytes};
+  std::vector<EntryFields> entries;
+  EntryFields uninstaller = {"uninst.exe", markerBytes};
   uninstaller.status = FileStatus::UninstallerEntry;
   entries.push_back(uninstaller);
   for (int i = 0; i < SmallCount; i++)
@@ -144,7 +144,7 @@ void CALLBACK PostQuitDuringLargeEntry(HWND, UINT, UINT_PTR, DWORD) {
 TEST_F(WizardFixture, TheQuitMessageDuringALargeEntryStopsTheRun) {
   static const uint8_t image[] = {'M', 'Z', 'u', 'n', 'i', 'n', 's', 't'};
   ChunkHeader marker = {ChunkDataStream, ChunkKind::EndMarker, 0};
-  EntrySpec uninstaller = {"uninst.exe", Bytes((const uint8_t*)&marker, (const uint8_t*)&marker + sizeof marker)};
+  EntryFields uninstaller = {"uninst.exe", Bytes((const uint8_t*)&marker, (const uint8_t*)&marker + sizeof marker)};
   uninstaller.status = FileStatus::UninstallerEntry;
   Start({5, 6, 10}, {{5}, {6}},
         {uninstaller, {"first.txt", enginetest::TextBytes("first")},
